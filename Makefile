@@ -1,0 +1,41 @@
+# The two set-up commands: `make run` builds and starts norvo, `make test` builds and runs every
+# test. `make` alone builds the release programs into build/.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all run test check-tools sanitize stress clean format bench
+
+all: check-tools $(BUILD)/Makefile
+	@$(MAKE) --no-print-directory -C $(BUILD) -j$(JOBS)
+
+$(BUILD)/Makefile:
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+run: all
+	@$(BUILD)/norvo
+
+test: all
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# Checked builds: sanitizers, and collection at every allocation.
+sanitize:
+	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS="-DNORVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+stress:
+	@$(MAKE) --no-print-directory test BUILD=build-stress CMAKE_FLAGS="-DNORVO_GC_STRESS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+
+bench: all
+	@bench/run
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-sanitize build-stress
+
+check-tools:
+	@command -v cmake >/dev/null || { echo "cmake is missing: install the Debian package cmake"; exit 1; }
+	@command -v g++ >/dev/null || { echo "g++ is missing: install the Debian package g++"; exit 1; }
+	@command -v python3 >/dev/null || { echo "python3 is missing: install the Debian package python3"; exit 1; }
+	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: install the Debian package libgtest-dev"; exit 1; }

@@ -1,0 +1,72 @@
+// The evaluator: environments, argument frames, function application and closures.
+//
+// An argument frame on the ArgStack is: link (FIXNUM, slots back to the previous frame),
+// function, count (FIXNUM), then count arguments. A frame becomes current (frame_ptr) only
+// when complete; popping it sets arg_sp = frame_ptr and steps frame_ptr back by the link.
+// A built-in reads its arguments through arg_cursor and arg_count (see builtins/args.h).
+#pragma once
+
+#include <cstdint>
+
+#include "memory/alloc.h"
+#include "memory/node.h"
+
+// Environment registers, all collector roots.
+extern Node* var_env;  // list of frames; a frame is (binding-list . outer)
+extern Node* fun_env;
+extern Node* dyn_env;  // (symbol . saved global value) pairs, newest first
+
+// Built-in call registers.
+extern Node** arg_cursor;
+extern int arg_count;
+
+extern int sample_counter;
+extern int trace_indent;
+
+void init_evaluator();  // registers and counters back to their start values
+
+Node* eval(Node* form);
+Node* eval_no_hook(Node* form);
+Node* eval_form(Node* form);
+Node* eval_body(Node* body);  // each form in turn; the last value, NIL when none
+
+// Frame building. begin_frame pushes link, function and a count placeholder and returns the
+// frame's start; finish_frame stores the count and makes the frame current.
+Node** begin_frame(Node* fun);
+void finish_frame(Node** frame, int count);
+int push_eval_args(Node* fun, Node* forms);
+int push_args(Node* fun, Node* list);
+Node* apply_frame(int count);
+inline void pop_frame() {
+  arg_sp = frame_ptr;
+  frame_ptr -= (*frame_ptr)->int_value;
+}
+
+// Convenience callers for computed values (the calling protocol).
+Node* call_function1(Node* fun, Node* a);
+Node* call_function2(Node* fun, Node* a, Node* b);
+
+// Environments.
+Node* env_value(Node* sym);  // may be unbound_marker
+void set_env_value(Node* sym, Node* value);
+Node* env_function(Node* sym);  // may be unbound_marker
+void set_env_function(Node* sym, Node* value);
+Node* lookup_value(Node* sym);     // retries through the continuable error while unbound
+Node* lookup_function(Node* sym);  // likewise for functions
+void bind(Node* sym, Node* value);  // into the first frame of var_env
+void bind_in(Node* frame, Node* sym, Node* value);
+void dyn_bind(Node* sym, Node* value);
+void dyn_unbind(Node* saved);
+
+// Closures (lambda_list.cpp).
+Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* env, Node* fenv);
+Node* call_closure(Node* closure, int count, Node** first);
+void bind_args(Node* closure, int count, Node** first);
+Node* make_arg_list(int n, Node** first);
+bool macroexpand_step(Node* fun, Node* forms, Node** out);
+Node* macroexpand_all(Node* form);
+
+// Tracing (trace.cpp).
+void trace_enter(Node* name, int count, Node** first);
+void trace_exit(Node* name, Node* value);
+bool traced(Node* name);

@@ -1,0 +1,256 @@
+// Node allocation: segments, the free list, the constructors and the interpreter stacks.
+#include "memory/alloc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/errors.h"
+#include "memory/gc.h"
+#include "symbols/symbol_table.h"
+#include "symbols/toplevel.h"
+
+NodeSegment* segment_list = nullptr;
+NodeSegment* last_segment = nullptr;
+NodeSegment* fixnum_segment = nullptr;
+NodeSegment* char_segment = nullptr;
+Node* free_list = NIL;
+int32_t free_count = 0;
+int32_t node_count = 0;
+int32_t segment_count = 0;
+int32_t node_segment_size = DEFAULT_SEGMENT_SIZE;
+int64_t bytes_allocated = 0;
+int32_t gc_count = 0;
+
+Node*** eval_base = nullptr;
+Node*** eval_top = nullptr;
+Node*** eval_sp = nullptr;
+Node** arg_base = nullptr;
+Node** arg_top = nullptr;
+Node** arg_sp = nullptr;
+Node** frame_ptr = nullptr;
+
+void eval_stack_overflow() { abort_eval("evaluation stack overflow"); }
+void arg_stack_overflow() { abort_eval("argument stack overflow"); }
+
+NodeSegment* new_node_segment(int32_t n) {
+  if (n < 0) return nullptr;
+  size_t bytes = sizeof(NodeSegment) + static_cast<size_t>(n) * sizeof(Node);
+  auto* seg = static_cast<NodeSegment*>(calloc(1, bytes));
+  if (!seg) return nullptr;
+  seg->count = n;
+  seg->next = nullptr;
+  seg->nodes = reinterpret_cast<Node*>(seg + 1);
+  if (last_segment)
+    last_segment->next = seg;
+  else
+    segment_list = seg;
+  last_segment = seg;
+  bytes_allocated += static_cast<int64_t>(bytes);
+  node_count += n;
+  free_count += n;
+  ++segment_count;
+  return seg;
+}
+
+void reset_stacks() {
+  eval_sp = eval_top;
+  arg_sp = arg_base;
+  *arg_sp++ = NIL;  // the bottom pseudo-frame, whose link slot is NIL
+  frame_ptr = arg_base;
+}
+
+void init_memory() {
+  segment_list = last_segment = nullptr;
+  free_list = NIL;
+  bytes_allocated = 0;
+  node_count = free_count = 0;
+  gc_count = 0;
+  segment_count = 0;
+  node_segment_size = DEFAULT_SEGMENT_SIZE;
+
+  fixnum_segment = new_node_segment(FIXNUM_SEGMENT_SIZE);
+  if (!fixnum_segment) fatal_error("insufficient memory");
+  for (int i = 0; i < FIXNUM_SEGMENT_SIZE; ++i) {
+    fixnum_segment->nodes[i].type = FIXNUM;
+    fixnum_segment->nodes[i].int_value = i + FIXNUM_CACHE_LOW;
+  }
+  char_segment = new_node_segment(CHAR_SEGMENT_SIZE);
+  if (!char_segment) fatal_error("insufficient memory");
+  for (int i = 0; i < CHAR_SEGMENT_SIZE; ++i) {
+    char_segment->nodes[i].type = CHARACTER;
+    char_segment->nodes[i].char_code = i;
+  }
+
+  obarray_symbol = NIL;
+  clear_gc_roots();
+
+  if (!eval_base) eval_base = static_cast<Node***>(calloc(EVAL_STACK_SIZE, sizeof(Node**)));
+  if (!arg_base) arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE, sizeof(Node*)));
+  if (!eval_base || !arg_base) fatal_error("insufficient memory");
+  eval_top = eval_base + EVAL_STACK_SIZE;
+  arg_top = arg_base + ARG_STACK_SIZE;
+  reset_stacks();
+}
+
+Node* alloc_node(int type) {
+  if (GC_STRESS) stress_collect();
+  if (!free_list) {
+    find_memory();
+    if (!free_list) abort_eval("insufficient node space");
+  }
+  Node* n = free_list;
+  free_list = n->pair.cdr;
+  --free_count;
+  n->type = static_cast<uint8_t>(type);
+  n->pair.cdr = NIL;
+  return n;
+}
+
+Node* make_cons(Node* a, Node* d) {
+  if (GC_STRESS || !free_list) {
+    check_eval_room(2);
+    protect_keep(&a);
+    protect_keep(&d);
+    if (GC_STRESS) stress_collect();
+    if (!free_list) find_memory();
+    unprotect(2);
+    if (!free_list) abort_eval("insufficient node space");
+  }
+  Node* n = free_list;
+  free_list = n->pair.cdr;
+  --free_count;
+  n->type = CONS;
+  n->pair.car = a;
+  n->pair.cdr = d;
+  return n;
+}
+
+Node* make_fixnum(int32_t n) {
+  if (n >= FIXNUM_CACHE_LOW && n <= FIXNUM_CACHE_HIGH) return small_fixnum(n);
+  Node* node = alloc_node(FIXNUM);
+  node->int_value = n;
+  return node;
+}
+
+Node* make_flonum(double x) {
+  Node* node = alloc_node(FLONUM);
+  node->float_value = x;
+  return node;
+}
+
+Node* make_char(int code) {
+  if (code < 0 || code > 255) lisp_error("character code out of range", make_fixnum(code));
+  return char_node(code);
+}
+
+char* alloc_string_bytes(int32_t n) {
+  if (n <= 0) lisp_error("insufficient string space", make_fixnum(n));
+  char* bytes = static_cast<char*>(malloc(static_cast<size_t>(n)));
+  if (GC_STRESS) stress_collect();
+  if (!bytes) {
+    collect_garbage();
+    if (!bytes) bytes = static_cast<char*>(malloc(static_cast<size_t>(n)));
+    if (!bytes) lisp_fail("insufficient string space");
+  }
+  bytes_allocated += n;
+  return bytes;
+}
+
+Node* new_string(int32_t n) {
+  Node* s;
+  protect(&s);
+  s = alloc_node(STRING);
+  s->str.bytes = nullptr;
+  s->str.length = 0;
+  char* bytes = alloc_string_bytes(n);
+  bytes[0] = 0;
+  s->str.bytes = bytes;
+  s->str.length = n;
+  unprotect();
+  return s;
+}
+
+Node* make_string_n(const char* text, int32_t n) {
+  Node* s = new_string(n + 1);
+  memcpy(s->str.bytes, text, static_cast<size_t>(n));
+  s->str.bytes[n] = 0;
+  return s;
+}
+
+Node* make_string(const char* text) {
+  return make_string_n(text, static_cast<int32_t>(strlen(text)));
+}
+
+Node* new_vector(int32_t n) {
+  if (n < 0) lisp_error("bad array size", make_fixnum(n));
+  Node* v;
+  protect(&v);
+  v = alloc_node(ARRAY);
+  v->vec.data = nullptr;
+  v->vec.size = 0;
+  if (n > 0) {
+    Node** data = static_cast<Node**>(calloc(static_cast<size_t>(n), sizeof(Node*)));
+    if (GC_STRESS) stress_collect();
+    if (!data) {
+      find_memory();
+      if (!data) data = static_cast<Node**>(calloc(static_cast<size_t>(n), sizeof(Node*)));
+      if (!data) lisp_fail("insufficient vector space");
+    }
+    v->vec.data = data;
+    v->vec.size = n;
+    bytes_allocated += static_cast<int64_t>(n) * static_cast<int64_t>(sizeof(Node*));
+  }
+  unprotect();
+  return v;
+}
+
+Node* make_symbol_node(const char* name) {
+  Node* sym;
+  protect(&sym);
+  sym = new_vector(4);
+  sym->type = SYMBOL;
+  sym->vec.data[SYM_VALUE] = unbound_marker;
+  sym->vec.data[SYM_FUNCTION] = unbound_marker;
+  Node* str = make_string(name);
+  sym->vec.data[SYM_NAME] = str;
+  unprotect();
+  return sym;
+}
+
+Node* make_subr(Builtin handler, int type, int slot) {
+  Node* n = alloc_node(type);
+  n->subr.handler = handler;
+  n->subr.slot = slot;
+  return n;
+}
+
+Node* make_file_stream(FILE* file) {
+  Node* n = alloc_node(FILE_STREAM);
+  n->stream.file = file;
+  n->stream.saved_char = 0;
+  return n;
+}
+
+Node* make_unnamed_stream() {
+  Node* n = alloc_node(UNNAMED_STREAM);
+  n->pair.car = NIL;
+  n->pair.cdr = NIL;
+  return n;
+}
+
+Node* new_object(Node* cls, int32_t n) {
+  Node* obj = new_vector(n + 1);
+  obj->type = OBJECT;
+  obj->vec.data[0] = cls;
+  return obj;
+}
+
+Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv) {
+  Node* c = new_vector(CLOSURE_SIZE);
+  c->type = CLOSURE;
+  c->vec.data[CLO_NAME] = name;
+  c->vec.data[CLO_KIND] = kind;
+  c->vec.data[CLO_ENV] = env;
+  c->vec.data[CLO_FENV] = fenv;
+  return c;
+}

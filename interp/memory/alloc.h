@@ -1,0 +1,101 @@
+// Node allocation: segments, the free list, the constructors, and the two interpreter stacks
+// whose contents are the collector's roots (the EvalStack of protected cells, the ArgStack).
+#pragma once
+
+#include <cstdint>
+
+#include "memory/node.h"
+
+// A block of nodes from the host heap. Segments are chained in creation order; the order
+// matters to workspace images. A segment is never released while the interpreter runs.
+struct NodeSegment {
+  int32_t count;
+  NodeSegment* next;
+  Node* nodes;  // count nodes, stored in the same block right after this header
+};
+
+constexpr int FIXNUM_CACHE_LOW = -128;
+constexpr int FIXNUM_CACHE_HIGH = 255;
+constexpr int FIXNUM_SEGMENT_SIZE = FIXNUM_CACHE_HIGH - FIXNUM_CACHE_LOW + 1;  // 384
+constexpr int CHAR_SEGMENT_SIZE = 256;
+constexpr int DEFAULT_SEGMENT_SIZE = 2000;
+constexpr int EVAL_STACK_SIZE = 2000;
+constexpr int ARG_STACK_SIZE = 1000;
+
+// Allocation state.
+extern NodeSegment* segment_list;
+extern NodeSegment* last_segment;
+extern NodeSegment* fixnum_segment;
+extern NodeSegment* char_segment;
+extern Node* free_list;
+extern int32_t free_count;
+extern int32_t node_count;
+extern int32_t segment_count;
+extern int32_t node_segment_size;
+extern int64_t bytes_allocated;
+extern int32_t gc_count;
+
+// The EvalStack: 2000 addresses of protected value cells, growing downward from eval_top.
+extern Node*** eval_base;
+extern Node*** eval_top;
+extern Node*** eval_sp;
+
+// The ArgStack: 1000 node slots growing upward; the collector marks arg_base .. arg_sp.
+extern Node** arg_base;
+extern Node** arg_top;
+extern Node** arg_sp;
+extern Node** frame_ptr;
+
+[[noreturn]] void eval_stack_overflow();
+[[noreturn]] void arg_stack_overflow();
+
+// protect registers a local value cell as a root and sets it to NIL; unprotect pops cells.
+// Pair each protect with an unprotect in the same routine; a non-local exit restores eval_sp.
+inline void protect(Node** cell) {
+  if (eval_sp <= eval_base) eval_stack_overflow();
+  *cell = NIL;
+  *--eval_sp = cell;
+}
+// As protect, but keeps the cell's current value (for arguments already held).
+inline void protect_keep(Node** cell) {
+  if (eval_sp <= eval_base) eval_stack_overflow();
+  *--eval_sp = cell;
+}
+inline void unprotect(int n = 1) { eval_sp += n; }
+// Checks that n cells are free before protecting several at once.
+inline void check_eval_room(int n) {
+  if (eval_sp - n < eval_base) eval_stack_overflow();
+}
+
+inline void arg_push(Node* v) {
+  if (arg_sp >= arg_top) arg_stack_overflow();
+  *arg_sp++ = v;
+}
+
+// Start-up and reset.
+void init_memory();     // the preallocated segments and both stacks; fatal when refused
+void reset_stacks();    // empty EvalStack, ArgStack back to its bottom NIL entry
+
+// Constructors. All may collect unless stated.
+Node* alloc_node(int type);
+Node* make_cons(Node* a, Node* d);  // protects a and d itself
+Node* make_fixnum(int32_t n);       // shared node for -128..255
+Node* make_flonum(double x);
+Node* make_char(int code);  // never allocates; code outside 0..255 is an error
+Node* make_string(const char* text);
+Node* make_string_n(const char* text, int32_t n);  // n bytes of text, zero appended
+Node* new_string(int32_t n);                       // n bytes of storage holding ""
+char* alloc_string_bytes(int32_t n);
+Node* make_symbol_node(const char* name);
+Node* make_subr(Builtin handler, int type, int slot);
+Node* make_file_stream(FILE* file);
+Node* make_unnamed_stream();
+Node* new_vector(int32_t n);
+Node* new_object(Node* cls, int32_t n);  // callers protect cls
+Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
+NodeSegment* new_node_segment(int32_t n);
+void release_heap();  // frees every segment and what hangs off its nodes (workspace restore)
+
+// The shared node of a small integer; valid only for -128..255.
+inline Node* small_fixnum(int n) { return &fixnum_segment->nodes[n - FIXNUM_CACHE_LOW]; }
+inline Node* char_node(int code) { return &char_segment->nodes[code]; }

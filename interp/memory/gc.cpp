@@ -1,0 +1,295 @@
+// Mark-and-sweep collector: marking from the roots, sweeping the segments, growing the heap.
+#include "memory/gc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "eval/eval.h"
+#include "memory/alloc.h"
+#include "streams/stream.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+namespace {
+
+// Vectors whose elements are still to be marked, with the next index of each. Marking nests
+// through vectors without native recursion, so deeply nested arrays cannot overflow the stack.
+struct PendingVector {
+  Node* vec;
+  int32_t next;
+};
+std::vector<PendingVector> pending_vectors;
+
+bool is_preallocated(const NodeSegment* seg) { return seg == fixnum_segment || seg == char_segment; }
+
+// Marks one node and everything reachable from it through pairs by pointer reversal. Vector-like
+// nodes reached on the way are marked and queued for their elements.
+void mark_pairs(Node* root) {
+  Node* prev = NIL;
+  Node* self = root;
+  for (;;) {
+    // Descend.
+    while (self && !(self->flags & FLAG_MARKED)) {
+      if (self->type == CONS || self->type == UNNAMED_STREAM) {
+        if (self->pair.car) {
+          self->flags |= FLAG_MARKED | FLAG_VIA_CAR;
+          Node* next = self->pair.car;
+          self->pair.car = prev;
+          prev = self;
+          self = next;
+          continue;
+        }
+        if (self->pair.cdr) {
+          self->flags |= FLAG_MARKED;
+          Node* next = self->pair.cdr;
+          self->pair.cdr = prev;
+          prev = self;
+          self = next;
+          continue;
+        }
+        self->flags |= FLAG_MARKED;
+        break;
+      }
+      self->flags |= FLAG_MARKED;
+      if (vector_like(self) && self->vec.size > 0) pending_vectors.push_back({self, 0});
+      break;
+    }
+    // Ascend.
+    for (;;) {
+      if (!prev) return;
+      if (prev->flags & FLAG_VIA_CAR) {
+        prev->flags &= static_cast<uint8_t>(~FLAG_VIA_CAR);
+        Node* back = prev->pair.car;
+        prev->pair.car = self;
+        if (prev->pair.cdr) {
+          Node* next = prev->pair.cdr;
+          prev->pair.cdr = back;
+          self = next;
+          break;  // descend the cdr side
+        }
+        self = prev;
+        prev = back;
+      } else {
+        Node* back = prev->pair.cdr;
+        prev->pair.cdr = self;
+        self = prev;
+        prev = back;
+      }
+    }
+  }
+}
+
+void free_node_storage(Node* n) {
+  switch (n->type) {
+    case STRING:
+      if (n->str.bytes) {
+        bytes_allocated -= n->str.length;
+        free(n->str.bytes);
+      }
+      break;
+    case SYMBOL:
+    case OBJECT:
+    case ARRAY:
+    case CLOSURE:
+      if (n->vec.size != 0 && n->vec.data) {
+        bytes_allocated -= static_cast<int64_t>(n->vec.size) * static_cast<int64_t>(sizeof(Node*));
+        free(n->vec.data);
+      }
+      break;
+    case FILE_STREAM:
+      // The console handles stay open: they belong to the process, not to the stream node.
+      if (n->stream.file && !console_file(n->stream.file)) fclose(n->stream.file);
+      break;
+    default:
+      break;
+  }
+}
+
+#ifdef NORVO_CHECKS
+bool in_heap(const Node* n) {
+  for (NodeSegment* seg = segment_list; seg; seg = seg->next)
+    if (n >= seg->nodes && n < seg->nodes + seg->count) return true;
+  return false;
+}
+
+void check_reference(const Node* from, const Node* to) {
+  if (!to) return;
+  if (!in_heap(to) || to->type == FREE_NODE) {
+    fprintf(stderr, "heap check: node %p (type %d) refers to a bad node %p\n",
+            static_cast<const void*>(from), from->type, static_cast<const void*>(to));
+    abort();
+  }
+}
+
+// Walks the whole heap: flags clear, free nodes well formed and counted, no reference to a
+// free node or outside the heap.
+void check_heap() {
+  int32_t free_seen = 0;
+  for (Node* n = free_list; n; n = n->pair.cdr) {
+    if (n->type != FREE_NODE || n->pair.car || n->flags) {
+      fprintf(stderr, "heap check: bad node on the free list\n");
+      abort();
+    }
+    ++free_seen;
+  }
+  if (free_seen != free_count) {
+    fprintf(stderr, "heap check: free count %d, free list %d\n", free_count, free_seen);
+    abort();
+  }
+  for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
+    if (is_preallocated(seg)) continue;
+    for (int32_t i = 0; i < seg->count; ++i) {
+      Node* n = &seg->nodes[i];
+      if (n->flags) {
+        fprintf(stderr, "heap check: flag left set\n");
+        abort();
+      }
+      if (n->type == CONS || n->type == UNNAMED_STREAM) {
+        check_reference(n, n->pair.car);
+        check_reference(n, n->pair.cdr);
+      } else if (vector_like(n)) {
+        for (int32_t k = 0; k < n->vec.size; ++k) check_reference(n, n->vec.data[k]);
+      }
+    }
+  }
+}
+#endif
+
+void reclaim() {
+  mark_node(obarray_symbol);
+  mark_node(var_env);
+  mark_node(fun_env);
+  mark_node(dyn_env);
+  for (Node*** p = eval_sp; p < eval_top; ++p) mark_node(**p);
+  for (Node** p = arg_base; p < arg_sp; ++p) mark_node(*p);
+  sweep_nodes();
+#ifdef NORVO_CHECKS
+  check_heap();
+#endif
+}
+
+bool gc_flag_set() { return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker; }
+
+// The message and the hook. They run after the sweep, when allocation is possible again; with
+// nothing free they are skipped, since printing or calling would only collect once more.
+void report_and_hook(int32_t total, int32_t free_after_sweep) {
+  if (!free_list) return;
+  char text[64];
+  if (gc_flag_set()) {
+    snprintf(text, sizeof text, "[ gc: total %ld, ", static_cast<long>(total));
+    text_to_stdout(text);
+  }
+  if (s_GC_HOOK) {
+    Node* hook = sym_value(s_GC_HOOK);
+    if (hook && hook != unbound_marker) {
+      Node* a;
+      Node* b;
+      protect(&a);
+      protect(&b);
+      a = make_fixnum(total);
+      b = make_fixnum(free_after_sweep);
+      call_function2(hook, a, b);
+      unprotect(2);
+    }
+  }
+  if (gc_flag_set()) {
+    snprintf(text, sizeof text, "%ld free ]\n", static_cast<long>(free_after_sweep));
+    text_to_stdout(text);
+  }
+}
+
+}  // namespace
+
+void clear_gc_roots() {
+  var_env = fun_env = dyn_env = NIL;
+  s_GC_FLAG = NIL;
+  s_GC_HOOK = NIL;
+}
+
+void mark_node(Node* root) {
+  if (!root) return;
+  size_t base = pending_vectors.size();
+  mark_pairs(root);
+  while (pending_vectors.size() > base) {
+    PendingVector& top = pending_vectors.back();
+    if (top.next >= top.vec->vec.size) {
+      pending_vectors.pop_back();
+      continue;
+    }
+    Node* element = top.vec->vec.data[top.next++];
+    if (element) mark_pairs(element);  // may push onto pending_vectors
+  }
+}
+
+void sweep_nodes() {
+  free_list = NIL;
+  free_count = 0;
+  for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
+    if (is_preallocated(seg)) continue;
+    for (int32_t i = 0; i < seg->count; ++i) {
+      Node* n = &seg->nodes[i];
+      if (n->flags & FLAG_MARKED) {
+        n->flags = 0;
+        continue;
+      }
+      if (n->type != FREE_NODE) free_node_storage(n);
+      n->type = FREE_NODE;
+      n->flags = 0;
+      n->pair.car = NIL;
+      n->pair.cdr = free_list;
+      free_list = n;
+      ++free_count;
+    }
+  }
+}
+
+void stress_collect() { reclaim(); }
+
+void collect_garbage() {
+  reclaim();
+  ++gc_count;
+  report_and_hook(node_count, free_count);
+}
+
+bool add_node_segment() {
+  if (node_segment_size <= 0) return false;
+  NodeSegment* seg = new_node_segment(node_segment_size);
+  if (!seg) return false;
+  for (int32_t i = 0; i < seg->count; ++i) {
+    Node* n = &seg->nodes[i];
+    n->pair.cdr = free_list;
+    free_list = n;
+  }
+  return true;
+}
+
+void find_memory() {
+  reclaim();
+  ++gc_count;
+  int32_t total = node_count;
+  int32_t free_after_sweep = free_count;
+  // Grow until at least half of the ordinary heap is free, so that the cost of a collection
+  // stays proportional to the allocation it makes room for, however much is live.
+  auto ordinary = [] { return node_count - FIXNUM_SEGMENT_SIZE - CHAR_SEGMENT_SIZE; };
+  while (free_count < node_segment_size || 2 * static_cast<int64_t>(free_count) < ordinary()) {
+    if (!add_node_segment()) break;
+  }
+  report_and_hook(total, free_after_sweep);
+}
+
+void print_memory_stats() {
+  char text[80];
+  snprintf(text, sizeof text, "Nodes:       %ld\n", static_cast<long>(node_count));
+  text_to_stdout(text);
+  snprintf(text, sizeof text, "Free nodes:  %ld\n", static_cast<long>(free_count));
+  text_to_stdout(text);
+  snprintf(text, sizeof text, "Segments:    %d\n", segment_count);
+  text_to_stdout(text);
+  snprintf(text, sizeof text, "Allocate:    %d\n", node_segment_size);
+  text_to_stdout(text);
+  snprintf(text, sizeof text, "Total:       %ld\n", static_cast<long>(bytes_allocated));
+  text_to_stdout(text);
+  snprintf(text, sizeof text, "Collections: %d\n", gc_count);
+  text_to_stdout(text);
+}

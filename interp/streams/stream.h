@@ -1,0 +1,32 @@
+// Character input and output on NIL, FILE-STREAM and UNNAMED-STREAM values, and the printers
+// to the stream held by a standard stream symbol.
+#pragma once
+
+#include "memory/node.h"
+
+extern int output_count;  // characters written to any stream, NIL included
+
+int stream_get_char(Node* s);  // 0..255, or -1 at end of file
+void stream_unget_char(Node* s, int c);
+int stream_peek_char(Node* s);
+void stream_put_char(Node* s, int c);
+void stream_put_text(Node* s, const char* text);
+
+// True when the FILE-STREAM's file is one of the host's standard handles.
+bool console_file(FILE* f);
+
+void print_to_stdout(Node* v);
+void text_to_stdout(const char* text);
+void print_to_stderr(Node* v);
+void text_to_stderr(const char* text);
+void print_to_debug(Node* v);
+void text_to_debug(const char* text);
+void print_to_trace(Node* v);
+void text_to_trace(const char* text);
+void flush_console_input();
+
+// The current value of a standard stream symbol.
+Node* stdout_stream();
+Node* stderr_stream();
+Node* stdin_stream();
+Node* debug_stream();

@@ -1,0 +1,12 @@
+// Start-up, the read-eval-print loop and the two ends of the program.
+#pragma once
+
+#include <csetjmp>
+
+[[noreturn]] void fatal_error(const char* message);  // "error: %s" on standard output, exit 0
+[[noreturn]] void normal_exit();
+int norvo_main(int argc, char** argv);
+
+// Where a successful workspace restore goes.
+extern jmp_buf top_level_restart;
+extern bool restart_is_fatal;

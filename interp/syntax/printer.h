@@ -1,0 +1,9 @@
+// The printer in both styles, and flat sizes.
+#pragma once
+
+#include "memory/node.h"
+
+void print_value(Node* stream, Node* v, bool escapes);
+void print_newline(Node* stream);
+void print_text(Node* stream, const char* text);
+int32_t flat_size(Node* v, bool escapes = true);

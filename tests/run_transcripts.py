@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Runs transcript tests: each case pipes its input into a fresh norvo and compares the exact
+combined output (standard output and standard error on one pipe).
+
+A transcript file is a table of cases:
+
+    === title of the case
+    @args -v prog          command-line arguments (optional)
+    @file prog.lsp         a file made in the case's directory, up to @end (optional, repeatable)
+    (print 1)
+    @end
+    @skip-stress           not run in the collect-at-every-allocation build
+    @raw                   compare the whole output, banner and final prompt included
+    @status 0              expected exit status (default 0)
+    (input lines ...)
+    ---
+    (expected output lines ...)
+
+Unless @raw is given, the banner line is removed from the front of the output and the final
+prompt "> " from its end, and the expected block ends with a newline. Lines starting with "#"
+before the first case are comments.
+"""
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+BANNER = b"NORVO version 2.0\n"
+
+
+class Case:
+    def __init__(self, title, line):
+        self.title = title
+        self.line = line
+        self.args = []
+        self.files = []
+        self.skip_stress = False
+        self.raw = False
+        self.status = 0
+        self.input = []
+        self.expected = []
+
+
+def parse(path):
+    cases = []
+    case = None
+    section = None
+    file_name = None
+    file_lines = None
+    with open(path, "rb") as f:
+        data = f.read()
+    for number, raw in enumerate(data.split(b"\n"), 1):
+        if file_lines is not None:
+            if raw == b"@end":
+                case.files.append((file_name, b"\n".join(file_lines) + b"\n"))
+                file_lines = None
+            else:
+                file_lines.append(raw)
+            continue
+        if raw.startswith(b"=== "):
+            case = Case(raw[4:].decode("utf-8", "replace"), number)
+            cases.append(case)
+            section = "input"
+            continue
+        if case is None:
+            continue
+        if section == "input" and raw.startswith(b"@"):
+            word, _, rest = raw.partition(b" ")
+            if word == b"@args":
+                case.args = [a.decode() for a in rest.split()]
+            elif word == b"@file":
+                file_name = rest.decode()
+                file_lines = []
+            elif word == b"@skip-stress":
+                case.skip_stress = True
+            elif word == b"@raw":
+                case.raw = True
+            elif word == b"@status":
+                case.status = int(rest)
+            else:
+                sys.exit(f"{path}:{number}: unknown directive {word.decode()}")
+            continue
+        if section == "input" and raw == b"---":
+            section = "expected"
+            continue
+        (case.input if section == "input" else case.expected).append(raw)
+    for c in cases:
+        # A file ends with a newline; the blank line that leaves behind separates cases.
+        while c.expected and c.expected[-1] == b"":
+            c.expected.pop()
+    return cases
+
+
+def run_case(norvo, case, stack_kb, timeout):
+    def limit_stack():
+        if stack_kb:
+            size = stack_kb * 1024
+            resource.setrlimit(resource.RLIMIT_STACK, (size, size))
+
+    with tempfile.TemporaryDirectory(prefix="norvo-test-") as cwd:
+        for name, content in case.files:
+            full = os.path.join(cwd, name)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(content)
+        stdin = b"\n".join(case.input) + (b"\n" if case.input else b"")
+        proc = subprocess.run([norvo] + case.args, input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout,
+                              preexec_fn=limit_stack)
+    return proc.returncode, proc.stdout
+
+
+def expected_output(case):
+    text = b"\n".join(case.expected)
+    if case.raw:
+        return text
+    return text + b"\n" if case.expected else b""
+
+
+def actual_output(case, out):
+    if case.raw:
+        return out
+    if out.startswith(BANNER):
+        out = out[len(BANNER):]
+    if out.endswith(b"> "):
+        out = out[:-2]
+    return out
+
+
+def show(b):
+    return b.decode("latin-1")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--norvo", required=True)
+    parser.add_argument("--stress", action="store_true", help="skip @skip-stress cases")
+    parser.add_argument("--stack-kb", type=int, default=0, help="native stack limit")
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("files", nargs="+")
+    opts = parser.parse_args()
+    norvo = os.path.abspath(opts.norvo)
+    failed = 0
+    total = 0
+    for path in opts.files:
+        for case in parse(path):
+            if opts.stress and case.skip_stress:
+                continue
+            total += 1
+            where = f"{path}:{case.line}: {case.title}"
+            try:
+                status, out = run_case(norvo, case, opts.stack_kb, opts.timeout)
+            except subprocess.TimeoutExpired:
+                print(f"FAIL {where}: timed out")
+                failed += 1
+                continue
+            want = expected_output(case)
+            got = actual_output(case, out)
+            if got != want or status != case.status:
+                failed += 1
+                print(f"FAIL {where}")
+                if status != case.status:
+                    print(f"  exit status {status}, expected {case.status}")
+                if got != want:
+                    print("  expected:")
+                    print("".join("    |" + l + "\n" for l in show(want).split("\n")), end="")
+                    print("  got:")
+                    print("".join("    |" + l + "\n" for l in show(got).split("\n")), end="")
+    print(f"{total - failed} of {total} transcript cases passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
