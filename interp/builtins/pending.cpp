@@ -7,14 +7,6 @@
 #define PENDING(routine) \
   Node* routine() { lisp_fail("function not implemented"); }
 
-PENDING(read_macro_sharp)  // slot 0
-PENDING(read_macro_quote)  // slot 1
-PENDING(read_macro_string)  // slot 2
-PENDING(read_macro_backquote)  // slot 3
-PENDING(read_macro_comma)  // slot 4
-PENDING(read_macro_open)  // slot 5
-PENDING(read_macro_close)  // slot 6
-PENDING(read_macro_comment)  // slot 7
 PENDING(method_class_new)  // slot 10
 PENDING(method_class_isnew)  // slot 11
 PENDING(method_class_answer)  // slot 12
@@ -145,8 +137,6 @@ PENDING(builtin_print)  // PRINT
 PENDING(builtin_prin1)  // PRIN1
 PENDING(builtin_princ)  // PRINC
 PENDING(builtin_terpri)  // TERPRI
-PENDING(builtin_flatsize)  // FLATSIZE
-PENDING(builtin_flatc)  // FLATC
 PENDING(builtin_open)  // OPEN
 PENDING(builtin_format)  // FORMAT
 PENDING(builtin_close)  // CLOSE
@@ -171,7 +161,6 @@ PENDING(builtin_flet)  // FLET
 PENDING(builtin_labels)  // LABELS
 PENDING(builtin_macrolet)  // MACROLET
 PENDING(builtin_unwind_protect)  // UNWIND-PROTECT
-PENDING(builtin_pprint)  // PPRINT
 PENDING(builtin_string_lt)  // STRING<
 PENDING(builtin_string_le)  // STRING<=
 PENDING(builtin_string_eq)  // STRING=
