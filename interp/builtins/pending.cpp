@@ -7,44 +7,20 @@
 #define PENDING(routine) \
   Node* routine() { lisp_fail("function not implemented"); }
 
-PENDING(read_macro_sharp)  // slot 0
-PENDING(read_macro_quote)  // slot 1
-PENDING(read_macro_string)  // slot 2
-PENDING(read_macro_backquote)  // slot 3
-PENDING(read_macro_comma)  // slot 4
-PENDING(read_macro_open)  // slot 5
-PENDING(read_macro_close)  // slot 6
-PENDING(read_macro_comment)  // slot 7
 PENDING(method_class_new)  // slot 10
 PENDING(method_class_isnew)  // slot 11
 PENDING(method_class_answer)  // slot 12
 PENDING(method_object_isnew)  // slot 13
 PENDING(method_object_class)  // slot 14
 PENDING(method_object_show)  // slot 15
-PENDING(builtin_eval)  // EVAL
-PENDING(builtin_apply)  // APPLY
-PENDING(builtin_funcall)  // FUNCALL
 PENDING(builtin_quote)  // QUOTE
 PENDING(builtin_function)  // FUNCTION
 PENDING(builtin_backquote)  // BACKQUOTE
 PENDING(builtin_lambda)  // LAMBDA
-PENDING(builtin_set)  // SET
 PENDING(builtin_setq)  // SETQ
 PENDING(builtin_setf)  // SETF
 PENDING(builtin_defun)  // DEFUN
 PENDING(builtin_defmacro)  // DEFMACRO
-PENDING(builtin_gensym)  // GENSYM
-PENDING(builtin_make_symbol)  // MAKE-SYMBOL
-PENDING(builtin_intern)  // INTERN
-PENDING(builtin_symbol_name)  // SYMBOL-NAME
-PENDING(builtin_symbol_value)  // SYMBOL-VALUE
-PENDING(builtin_symbol_plist)  // SYMBOL-PLIST
-PENDING(builtin_get)  // GET
-PENDING(builtin_putprop)  // PUTPROP
-PENDING(builtin_remprop)  // REMPROP
-PENDING(builtin_hash)  // HASH
-PENDING(builtin_make_array)  // MAKE-ARRAY
-PENDING(builtin_aref)  // AREF
 PENDING(builtin_car)  // CAR
 PENDING(builtin_cdr)  // CDR
 PENDING(builtin_caar)  // CAAR
@@ -96,16 +72,6 @@ PENDING(builtin_rplaca)  // RPLACA
 PENDING(builtin_rplacd)  // RPLACD
 PENDING(builtin_nconc)  // NCONC
 PENDING(builtin_delete)  // DELETE
-PENDING(builtin_atom)  // ATOM
-PENDING(builtin_symbolp)  // SYMBOLP
-PENDING(builtin_numberp)  // NUMBERP
-PENDING(builtin_boundp)  // BOUNDP
-PENDING(builtin_null)  // NULL
-PENDING(builtin_listp)  // LISTP
-PENDING(builtin_consp)  // CONSP
-PENDING(builtin_eq)  // EQ
-PENDING(builtin_eql)  // EQL
-PENDING(builtin_equal)  // EQUAL
 PENDING(builtin_cond)  // COND
 PENDING(builtin_case)  // CASE
 PENDING(builtin_and)  // AND
@@ -126,13 +92,6 @@ PENDING(builtin_dolist)  // DOLIST
 PENDING(builtin_dotimes)  // DOTIMES
 PENDING(builtin_catch)  // CATCH
 PENDING(builtin_throw)  // THROW
-PENDING(builtin_error)  // ERROR
-PENDING(builtin_cerror)  // CERROR
-PENDING(builtin_break)  // BREAK
-PENDING(builtin_clean_up)  // CLEAN-UP
-PENDING(builtin_top_level)  // TOP-LEVEL
-PENDING(builtin_continue)  // CONTINUE
-PENDING(builtin_errset)  // ERRSET
 PENDING(builtin_baktrace)  // BAKTRACE
 PENDING(builtin_evalhook)  // EVALHOOK
 PENDING(builtin_read)  // READ
@@ -140,8 +99,6 @@ PENDING(builtin_print)  // PRINT
 PENDING(builtin_prin1)  // PRIN1
 PENDING(builtin_princ)  // PRINC
 PENDING(builtin_terpri)  // TERPRI
-PENDING(builtin_flatsize)  // FLATSIZE
-PENDING(builtin_flatc)  // FLATC
 PENDING(builtin_open)  // OPEN
 PENDING(builtin_format)  // FORMAT
 PENDING(builtin_close)  // CLOSE
@@ -151,10 +108,6 @@ PENDING(builtin_write_char)  // WRITE-CHAR
 PENDING(builtin_read_line)  // READ-LINE
 PENDING(builtin_load)  // LOAD
 PENDING(builtin_dribble)  // DRIBBLE
-PENDING(builtin_gc)  // GC
-PENDING(builtin_expand)  // EXPAND
-PENDING(builtin_alloc)  // ALLOC
-PENDING(builtin_room)  // ROOM
 PENDING(builtin_save)  // SAVE
 PENDING(builtin_restore)  // RESTORE
 PENDING(builtin_type_of)  // TYPE-OF
@@ -162,7 +115,6 @@ PENDING(builtin_exit)  // EXIT
 PENDING(builtin_peek)  // PEEK
 PENDING(builtin_poke)  // POKE
 PENDING(builtin_address_of)  // ADDRESS-OF
-PENDING(builtin_vector)  // VECTOR
 PENDING(builtin_block)  // BLOCK
 PENDING(builtin_return_from)  // RETURN-FROM
 PENDING(builtin_tagbody)  // TAGBODY
@@ -171,22 +123,12 @@ PENDING(builtin_flet)  // FLET
 PENDING(builtin_labels)  // LABELS
 PENDING(builtin_macrolet)  // MACROLET
 PENDING(builtin_unwind_protect)  // UNWIND-PROTECT
-PENDING(builtin_pprint)  // PPRINT
-PENDING(builtin_integerp)  // INTEGERP
-PENDING(builtin_floatp)  // FLOATP
-PENDING(builtin_stringp)  // STRINGP
-PENDING(builtin_arrayp)  // ARRAYP
-PENDING(builtin_streamp)  // STREAMP
-PENDING(builtin_objectp)  // OBJECTP
 PENDING(builtin_when)  // WHEN
 PENDING(builtin_unless)  // UNLESS
 PENDING(builtin_loop)  // LOOP
-PENDING(builtin_symbol_function)  // SYMBOL-FUNCTION
-PENDING(builtin_fboundp)  // FBOUNDP
 PENDING(builtin_send)  // SEND
 PENDING(builtin_send_super)  // SEND-SUPER
 PENDING(builtin_progv)  // PROGV
-PENDING(builtin_characterp)  // CHARACTERP
 PENDING(builtin_read_byte)  // READ-BYTE
 PENDING(builtin_write_byte)  // WRITE-BYTE
 PENDING(builtin_make_string_input_stream)  // MAKE-STRING-INPUT-STREAM
@@ -194,9 +136,6 @@ PENDING(builtin_make_string_output_stream)  // MAKE-STRING-OUTPUT-STREAM
 PENDING(builtin_get_output_stream_string)  // GET-OUTPUT-STREAM-STRING
 PENDING(builtin_get_output_stream_list)  // GET-OUTPUT-STREAM-LIST
 PENDING(builtin_get_lambda_expression)  // GET-LAMBDA-EXPRESSION
-PENDING(builtin_macroexpand)  // MACROEXPAND
-PENDING(builtin_macroexpand_1)  // MACROEXPAND-1
-PENDING(builtin_endp)  // ENDP
 PENDING(builtin_remove_if)  // REMOVE-IF
 PENDING(builtin_remove_if_not)  // REMOVE-IF-NOT
 PENDING(builtin_delete_if)  // DELETE-IF
