@@ -9,6 +9,7 @@
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
+#include "host/console.h"
 #include "memory/alloc.h"
 #include "symbols/system_symbols.h"
 
@@ -51,6 +52,17 @@ void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
 }
 
 [[noreturn]] void loop_work(Node** body, int count) {
+  bool evaluates = false;
+  for (int i = 0; i < count; ++i) evaluates = evaluates || consp(body[i]);
+  if (!evaluates) {
+    // Nothing is evaluated, so poll for the break keys as eval would.
+    for (;;) {
+      if (--sample_counter <= 0) {
+        sample_counter = 100;
+        host_interrupt_check();
+      }
+    }
+  }
   for (;;) {
     for (int i = 0; i < count; ++i) {
       if (consp(body[i])) eval(body[i]);
