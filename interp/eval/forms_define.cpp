@@ -22,24 +22,19 @@ Node* take_element(Node** rest) {
   return car(list);
 }
 
-Node* expand_backquote(Node* x);
-
-// Splices the top-level conses of a copy of v at the end of the list being built in *head,
-// whose last cons is *tail. Both cells are protected by the caller.
-void splice_copy(Node* v, Node** head, Node** tail) {
-  for (; consp(v); v = cdr(v)) {
-    Node* cell = make_cons(car(v), NIL);  // v itself is protected by the caller
-    if (*tail) {
-      set_cdr(*tail, cell);
-    } else {
-      *head = cell;
-    }
-    *tail = cell;
+// Appends cell to the list being built in *head, whose last cons is *tail.
+void append_cell(Node* cell, Node** head, Node** tail) {
+  if (*tail) {
+    set_cdr(*tail, cell);
+  } else {
+    *head = cell;
   }
+  *tail = cell;
 }
 
 // Expands a backquote template. The walk along the top level of a list is a loop, so only the
-// depth of nesting through cars costs native stack.
+// depth of nesting through cars costs native stack and, one cell a level, the EvalStack; the
+// template itself is kept alive by the form that holds it.
 Node* expand_backquote(Node* x) {
   check_native_stack();
   if (!consp(x)) return x;
@@ -49,41 +44,30 @@ Node* expand_backquote(Node* x) {
   }
   Node* head;  // the expansion so far; tail is its last cons
   Node* tail = NIL;
-  Node* rest;  // a macro or a spliced form may change the template while it runs
-  Node* item;
-  check_eval_room(3);
   protect(&head);
-  protect(&rest);
-  protect(&item);
-  rest = x;
-  while (consp(rest) && car(rest) != s_COMMA) {
-    Node* e = car(rest);
+  for (; consp(x) && car(x) != s_COMMA; x = cdr(x)) {
+    Node* e = car(x);
     if (consp(e) && car(e) == s_COMMA_AT) {
       if (!consp(cdr(e))) lisp_fail("bad comma-at expression");
-      item = eval(car(cdr(e)));
-      splice_copy(item, &head, &tail);
+      Node* spliced;
+      protect(&spliced);
+      spliced = eval(car(cdr(e)));
+      for (Node* v = spliced; consp(v); v = cdr(v))
+        append_cell(make_cons(car(v), NIL), &head, &tail);
+      unprotect();
     } else {
-      item = expand_backquote(e);
-      Node* cell = make_cons(item, NIL);
-      if (tail) {
-        set_cdr(tail, cell);
-      } else {
-        head = cell;
-      }
-      tail = cell;
+      append_cell(make_cons(expand_backquote(e), NIL), &head, &tail);
     }
-    rest = cdr(rest);
   }
-  // What is left is an atom tail or a (COMMA form) tail of a dotted comma.
-  item = expand_backquote(rest);
-  Node* result;
+  // What is left is an atom tail or the (COMMA form) tail of a dotted comma.
+  Node* last = expand_backquote(x);
+  Node* result = head;
   if (tail) {
-    set_cdr(tail, item);
-    result = head;
+    set_cdr(tail, last);
   } else {
-    result = item;
+    result = last;
   }
-  unprotect(3);
+  unprotect();
   return result;
 }
 
