@@ -327,8 +327,9 @@ Node* sort_list(Node* list, Node* predicate) {
     Node* pivot = list;
     rest = cdr(list);
     while (consp(rest)) {
-      Node* next = cdr(rest);
-      if (apply_test2(predicate, car(rest), car(pivot)) != NIL) {
+      bool before = apply_test2(predicate, car(rest), car(pivot)) != NIL;
+      Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
+      if (before) {
         set_cdr(rest, smaller);
         smaller = rest;
       } else {
