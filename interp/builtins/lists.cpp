@@ -1,1 +1,653 @@
-// (empty until its built-ins land)
+// List built-ins: the CAR/CDR family, construction, search, substitution, removal, mapping,
+// destructive updates and SORT.
+//
+// Walking rule: every loop here follows a list only while the current value is a CONS, so a
+// dotted tail ends the walk without an error. Recursion happens only on cars (SUBST, SUBLIS,
+// SORT's partitions); cdr chains are followed by loops, so long lists cost no native stack.
+#include <cstdint>
+
+#include "builtins/args.h"
+#include "builtins/builtins.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "memory/alloc.h"
+#include "memory/node.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Test calls
+
+// How a test is carried out. Calling EQ, EQL or EQUAL through a frame runs no Lisp code and
+// gives the same answer as the equality routine itself, so those are compared directly.
+enum TestKind : uint8_t { TEST_CALL, TEST_EQ, TEST_EQL, TEST_EQUAL };
+
+struct Test {
+  Node* function;
+  bool sense;  // the test matches when the truth of its result equals this
+  TestKind kind;
+};
+
+TestKind classify_test(Node* function) {
+  Node* f = symbolp(function) ? sym_function(function) : function;
+  if (type_of(f) != SUBR) return TEST_CALL;
+  if (f->subr.handler == builtin_eql) return TEST_EQL;
+  if (f->subr.handler == builtin_eq) return TEST_EQ;
+  if (f->subr.handler == builtin_equal) return TEST_EQUAL;
+  return TEST_CALL;
+}
+
+Test make_test(Node* function, bool sense) {
+  return Test{function, sense, classify_test(function)};
+}
+
+// :TEST / :TEST-NOT among the unread arguments, EQL by default. The default is the content of
+// EQL's function cell, which no frame holds, so callers protect test.function: a test call may
+// redefine EQL.
+Test keyword_test() {
+  bool sense = true;
+  Node* function = get_test_function(&sense);
+  return make_test(function, sense);
+}
+
+// Calls function with (a b) in a new argument frame. The caller keeps a and b reachable.
+Node* apply_test2(Node* function, Node* a, Node* b) {
+  Node** frame = begin_frame(function);
+  arg_push(a);
+  arg_push(b);
+  finish_frame(frame, 2);
+  return apply_frame(2);
+}
+
+Node* apply_test1(Node* function, Node* a) {
+  Node** frame = begin_frame(function);
+  arg_push(a);
+  finish_frame(frame, 1);
+  return apply_frame(1);
+}
+
+inline bool test_matches(const Test& test, Node* a, Node* b) {
+  bool truth;
+  switch (test.kind) {
+    case TEST_EQ:
+      truth = a == b;
+      break;
+    case TEST_EQL:
+      truth = eql(a, b);
+      break;
+    case TEST_EQUAL:
+      truth = equal(a, b);
+      break;
+    default:
+      truth = apply_test2(test.function, a, b) != NIL;
+      break;
+  }
+  return truth == test.sense;
+}
+
+// What REMOVE, DELETE and their -IF forms ask of each element: a two-argument test against an
+// item, or a one-argument predicate.
+struct ElementTest {
+  Test test;
+  Node* item;
+  bool one_arg;
+};
+
+inline bool element_matches(const ElementTest& t, Node* element) {
+  if (t.one_arg) return (apply_test1(t.test.function, element) != NIL) == t.test.sense;
+  return test_matches(t.test, t.item, element);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The CAR/CDR family
+
+// Follows path, innermost operation first: 'a' takes the car, 'd' the cdr. Running into NIL
+// gives NIL; running into another atom with letters left is an error.
+inline Node* cxr_walk(const char* path, Node* value) {
+  for (; *path; ++path) {
+    if (consp(value)) {
+      value = *path == 'a' ? car(value) : cdr(value);
+    } else if (value == NIL) {
+      return NIL;
+    } else {
+      lisp_fail("bad argument");
+    }
+  }
+  return value;
+}
+
+Node* cxr_builtin(const char* path) {
+  Node* list = next_list();
+  last_arg();
+  return cxr_walk(path, list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers shared by several built-ins
+
+// Appends a new cons holding value to the list whose first cons is *head and last is *tail.
+// *head must be a protected cell; value is protected by make_cons.
+inline void append_element(Node** head, Node** tail, Node* value) {
+  Node* cell = make_cons(value, NIL);
+  if (*tail) {
+    set_cdr(*tail, cell);
+  } else {
+    *head = cell;
+  }
+  *tail = cell;
+}
+
+// NTH and NTHCDR: the place reached after n cdrs, or earlier at the first non-CONS.
+Node* nth_place() {
+  int32_t n = fixval(next_fixnum());
+  Node* list = next_list();
+  last_arg();
+  if (n < 0) lisp_fail("bad argument");
+  while (n > 0 && consp(list)) {
+    list = cdr(list);
+    --n;
+  }
+  return list;
+}
+
+// A new list of the elements that do not match.
+Node* remove_matching(const ElementTest& t, Node* list) {
+  Node* result;
+  Node* tail = NIL;  // reachable from result
+  protect(&result);
+  protect_keep(&list);  // a test function may unlink the rest of the list
+  for (; consp(list); list = cdr(list)) {
+    Node* element = car(list);
+    if (!element_matches(t, element)) append_element(&result, &tail, element);
+  }
+  unprotect(2);
+  return result;
+}
+
+// The list with the matching elements unlinked; the conses are reused.
+Node* delete_matching(const ElementTest& t, Node* list) {
+  Node* result;
+  Node* last;
+  Node* rest;
+  check_eval_room(3);
+  protect(&result);
+  protect(&last);
+  protect(&rest);
+  result = list;
+  while (consp(result) && element_matches(t, car(result))) result = cdr(result);
+  if (consp(result)) {
+    last = result;
+    for (rest = cdr(result); consp(rest); rest = cdr(rest)) {
+      if (element_matches(t, car(rest))) {
+        set_cdr(last, cdr(rest));
+      } else {
+        last = rest;
+      }
+    }
+  }
+  unprotect(3);
+  return result;
+}
+
+// SUBST and SUBLIS rebuild a tree, asking replacement_for at every subtree.
+struct Substitution {
+  Test test;
+  Node* new_value;  // SUBST
+  Node* old_value;  // SUBST
+  Node* alist;      // SUBLIS; NIL for SUBST
+  bool by_alist;
+};
+
+bool replacement_for(const Substitution& s, Node* subtree, Node** replacement) {
+  if (!s.by_alist) {
+    if (!test_matches(s.test, subtree, s.old_value)) return false;
+    *replacement = s.new_value;
+    return true;
+  }
+  Node* entries = s.alist;
+  protect_keep(&entries);  // a test function may change the alist
+  bool found = false;
+  for (; consp(entries); entries = cdr(entries)) {
+    Node* entry = car(entries);
+    if (consp(entry) && test_matches(s.test, subtree, car(entry))) {
+      *replacement = cdr(entry);
+      found = true;
+      break;
+    }
+  }
+  unprotect();
+  return found;
+}
+
+// The test sees each subtree before its car and its cdr: the recursion descends the car, the
+// loop follows the cdr chain, in the order a fully recursive walk would take.
+Node* substitute(const Substitution& s, Node* tree) {
+  check_native_stack();
+  Node* result;
+  Node* tail = NIL;  // reachable from result
+  protect(&result);
+  protect_keep(&tree);
+  Node* end = NIL;
+  for (;;) {
+    if (replacement_for(s, tree, &end)) break;
+    if (!consp(tree)) {
+      end = tree;
+      break;
+    }
+    append_element(&result, &tail, substitute(s, car(tree)));
+    tree = cdr(tree);
+  }
+  if (tail) {
+    set_cdr(tail, end);
+  } else {
+    result = end;
+  }
+  unprotect(2);
+  return result;
+}
+
+// MAPC, MAPCAR, MAPL and MAPLIST. The current position in each list is kept in scratch slots
+// pushed on the ArgStack above this built-in's frame: the collector marks them, each call
+// frame's link steps over them, and an error landing restores arg_sp past them.
+Node* map_lists(bool on_cars, bool collect) {
+  Node* function = next_arg();
+  Node* first = next_list();
+  Node** lists = arg_sp;
+  arg_push(first);
+  while (more_args()) arg_push(next_list());
+  int count = static_cast<int>(arg_sp - lists);
+
+  Node* result;
+  Node* tail = NIL;  // reachable from result
+  protect(&result);
+  for (;;) {
+    Node** frame = begin_frame(function);
+    int i = 0;
+    for (; i < count; ++i) {
+      Node* list = lists[i];
+      if (!consp(list)) break;
+      arg_push(on_cars ? car(list) : list);
+      lists[i] = cdr(list);
+    }
+    if (i < count) {
+      arg_sp = frame;  // the frame never became current
+      break;
+    }
+    finish_frame(frame, count);
+    Node* value = apply_frame(count);
+    if (collect) append_element(&result, &tail, value);
+  }
+  unprotect();
+  arg_sp = lists;
+  return collect ? result : first;
+}
+
+// Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
+// reverses it; elements for which (predicate element pivot-element) is false go after the
+// pivot. The caller's cell keeps the list (whose first cons becomes the pivot) reachable; the
+// three cells here hold the unread rest and the two partitions.
+Node* sort_list(Node* list, Node* predicate) {
+  check_native_stack();
+  Node* rest;
+  Node* smaller;
+  Node* larger;
+  check_eval_room(3);
+  protect(&rest);
+  protect(&smaller);
+  protect(&larger);
+  Node* result = list;
+  if (consp(list) && consp(cdr(list))) {
+    Node* pivot = list;
+    rest = cdr(list);
+    while (consp(rest)) {
+      Node* next = cdr(rest);
+      if (apply_test2(predicate, car(rest), car(pivot)) != NIL) {
+        set_cdr(rest, smaller);
+        smaller = rest;
+      } else {
+        set_cdr(rest, larger);
+        larger = rest;
+      }
+      rest = next;
+    }
+    smaller = sort_list(smaller, predicate);
+    larger = sort_list(larger, predicate);
+    set_cdr(pivot, larger);
+    if (smaller == NIL) {
+      result = pivot;
+    } else {
+      Node* last = smaller;
+      while (consp(cdr(last))) last = cdr(last);
+      set_cdr(last, pivot);
+      result = smaller;
+    }
+  }
+  unprotect(3);
+  return result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CAR and CDR are the hottest built-ins: the common case of one argument is decided inline.
+
+Node* builtin_car() {
+  if (arg_count == 1) {
+    Node* list = *arg_cursor;
+    if (consp(list)) return car(list);
+    if (list == NIL) return NIL;
+  }
+  return cxr_builtin("a");
+}
+
+Node* builtin_cdr() {
+  if (arg_count == 1) {
+    Node* list = *arg_cursor;
+    if (consp(list)) return cdr(list);
+    if (list == NIL) return NIL;
+  }
+  return cxr_builtin("d");
+}
+
+// Each path lists the operations innermost first, the name's middle letters read backwards.
+Node* builtin_caar() { return cxr_builtin("aa"); }
+Node* builtin_cadr() { return cxr_builtin("da"); }
+Node* builtin_cdar() { return cxr_builtin("ad"); }
+Node* builtin_cddr() { return cxr_builtin("dd"); }
+Node* builtin_caaar() { return cxr_builtin("aaa"); }
+Node* builtin_caadr() { return cxr_builtin("daa"); }
+Node* builtin_cadar() { return cxr_builtin("ada"); }
+Node* builtin_caddr() { return cxr_builtin("dda"); }
+Node* builtin_cdaar() { return cxr_builtin("aad"); }
+Node* builtin_cdadr() { return cxr_builtin("dad"); }
+Node* builtin_cddar() { return cxr_builtin("add"); }
+Node* builtin_cdddr() { return cxr_builtin("ddd"); }
+Node* builtin_caaaar() { return cxr_builtin("aaaa"); }
+Node* builtin_caaadr() { return cxr_builtin("daaa"); }
+Node* builtin_caadar() { return cxr_builtin("adaa"); }
+Node* builtin_caaddr() { return cxr_builtin("ddaa"); }
+Node* builtin_cadaar() { return cxr_builtin("aada"); }
+Node* builtin_cadadr() { return cxr_builtin("dada"); }
+Node* builtin_caddar() { return cxr_builtin("adda"); }
+Node* builtin_cadddr() { return cxr_builtin("ddda"); }
+Node* builtin_cdaaar() { return cxr_builtin("aaad"); }
+Node* builtin_cdaadr() { return cxr_builtin("daad"); }
+Node* builtin_cdadar() { return cxr_builtin("adad"); }
+Node* builtin_cdaddr() { return cxr_builtin("ddad"); }
+Node* builtin_cddaar() { return cxr_builtin("aadd"); }
+Node* builtin_cddadr() { return cxr_builtin("dadd"); }
+Node* builtin_cdddar() { return cxr_builtin("addd"); }
+Node* builtin_cddddr() { return cxr_builtin("dddd"); }
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+Node* builtin_cons() {
+  Node* a = next_arg();
+  Node* d = next_arg();
+  last_arg();
+  return make_cons(a, d);
+}
+
+// Built from the last argument back, so each cons is the one before's cdr; make_cons protects
+// the list built so far.
+Node* builtin_list() {
+  Node* result = NIL;
+  for (int i = arg_count - 1; i >= 0; --i) result = make_cons(arg_cursor[i], result);
+  arg_cursor += arg_count;
+  arg_count = 0;
+  return result;
+}
+
+Node* builtin_append() {
+  if (!more_args()) return NIL;
+  Node* result;
+  Node* tail = NIL;  // reachable from result
+  protect(&result);
+  while (arg_count > 1) {
+    for (Node* list = next_arg(); consp(list); list = cdr(list)) {
+      append_element(&result, &tail, car(list));
+    }
+  }
+  Node* last = next_arg();
+  if (tail) {
+    set_cdr(tail, last);
+  } else {
+    result = last;
+  }
+  unprotect();
+  return result;
+}
+
+Node* builtin_reverse() {
+  Node* list = next_list();
+  last_arg();
+  Node* result = NIL;
+  for (; consp(list); list = cdr(list)) result = make_cons(car(list), result);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Access and search
+
+Node* builtin_last() {
+  Node* list = next_list();
+  last_arg();
+  while (consp(list) && cdr(list) != NIL) list = cdr(list);
+  return list;
+}
+
+Node* builtin_nth() {
+  Node* place = nth_place();
+  return consp(place) ? car(place) : place;
+}
+
+Node* builtin_nthcdr() { return nth_place(); }
+
+Node* builtin_member() {
+  Node* item = next_arg();
+  Node* list = next_list();
+  Test test = keyword_test();
+  protect_keep(&test.function);
+  protect_keep(&list);  // a test function may unlink the rest of the list
+  for (; consp(list); list = cdr(list)) {
+    if (test_matches(test, item, car(list))) break;
+  }
+  unprotect(2);
+  return consp(list) ? list : NIL;
+}
+
+Node* builtin_assoc() {
+  Node* item = next_arg();
+  Node* alist = next_list();
+  Test test = keyword_test();
+  protect_keep(&test.function);
+  Node* found = NIL;
+  protect_keep(&alist);  // a test function may unlink the rest of the alist
+  for (; consp(alist); alist = cdr(alist)) {
+    Node* entry = car(alist);
+    if (consp(entry) && test_matches(test, item, car(entry))) {
+      found = entry;
+      break;
+    }
+  }
+  unprotect(2);
+  return found;
+}
+
+Node* builtin_length() {
+  Node* value = next_arg();
+  last_arg();
+  int32_t n = 0;
+  switch (type_of(value)) {
+    case -1:  // NIL
+      break;
+    case STRING:
+      n = str_len(value);
+      break;
+    case ARRAY:
+      n = vec_size(value);
+      break;
+    case CONS:
+      for (; consp(value); value = cdr(value)) ++n;
+      break;
+    default:
+      bad_arg_type(value);
+  }
+  return make_fixnum(n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Substitution
+
+Node* builtin_subst() {
+  Substitution s;
+  s.new_value = next_arg();
+  s.old_value = next_arg();
+  Node* tree = next_arg();
+  s.test = keyword_test();
+  s.alist = NIL;
+  s.by_alist = false;
+  protect_keep(&s.test.function);
+  Node* result = substitute(s, tree);
+  unprotect();
+  return result;
+}
+
+Node* builtin_sublis() {
+  Substitution s;
+  s.alist = next_list();
+  Node* tree = next_arg();
+  s.test = keyword_test();
+  s.new_value = NIL;
+  s.old_value = NIL;
+  s.by_alist = true;
+  protect_keep(&s.test.function);
+  Node* result = substitute(s, tree);
+  unprotect();
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal
+
+Node* builtin_remove() {
+  ElementTest t;
+  t.item = next_arg();
+  Node* list = next_list();
+  t.test = keyword_test();
+  t.one_arg = false;
+  protect_keep(&t.test.function);
+  Node* result = remove_matching(t, list);
+  unprotect();
+  return result;
+}
+
+Node* builtin_delete() {
+  ElementTest t;
+  t.item = next_arg();
+  Node* list = next_list();
+  t.test = keyword_test();
+  t.one_arg = false;
+  protect_keep(&t.test.function);
+  Node* result = delete_matching(t, list);
+  unprotect();
+  return result;
+}
+
+namespace {
+
+// The -IF forms: predicate, list, no more. sense true drops the elements the predicate
+// accepts, false those it refuses.
+ElementTest predicate_test(bool sense, Node** list) {
+  Node* predicate = next_arg();
+  *list = next_list();
+  last_arg();
+  return ElementTest{Test{predicate, sense, TEST_CALL}, NIL, true};
+}
+
+}  // namespace
+
+Node* builtin_remove_if() {
+  Node* list;
+  ElementTest t = predicate_test(true, &list);
+  return remove_matching(t, list);
+}
+
+Node* builtin_remove_if_not() {
+  Node* list;
+  ElementTest t = predicate_test(false, &list);
+  return remove_matching(t, list);
+}
+
+Node* builtin_delete_if() {
+  Node* list;
+  ElementTest t = predicate_test(true, &list);
+  return delete_matching(t, list);
+}
+
+Node* builtin_delete_if_not() {
+  Node* list;
+  ElementTest t = predicate_test(false, &list);
+  return delete_matching(t, list);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mapping
+
+Node* builtin_mapc() { return map_lists(true, false); }
+Node* builtin_mapcar() { return map_lists(true, true); }
+Node* builtin_mapl() { return map_lists(false, false); }
+Node* builtin_maplist() { return map_lists(false, true); }
+
+// ---------------------------------------------------------------------------------------------
+// Destructive operations
+
+Node* builtin_rplaca() {
+  Node* cell = next_cons();
+  Node* value = next_arg();
+  last_arg();
+  set_car(cell, value);
+  return cell;
+}
+
+Node* builtin_rplacd() {
+  Node* cell = next_cons();
+  Node* value = next_arg();
+  last_arg();
+  set_cdr(cell, value);
+  return cell;
+}
+
+// Links every CONS argument after the last cons of the one before; other atoms before the last
+// argument are skipped. Nothing is allocated.
+Node* builtin_nconc() {
+  if (!more_args()) return NIL;
+  Node* result = NIL;
+  Node* tail = NIL;
+  while (arg_count > 1) {
+    Node* list = next_arg();
+    if (!consp(list)) continue;
+    if (tail) {
+      set_cdr(tail, list);
+    } else {
+      result = list;
+    }
+    while (consp(cdr(list))) list = cdr(list);
+    tail = list;
+  }
+  Node* last = next_arg();
+  if (tail) {
+    set_cdr(tail, last);
+  } else {
+    result = last;
+  }
+  return result;
+}
+
+Node* builtin_sort() {
+  Node* list = next_list();
+  Node* predicate = next_arg();
+  last_arg();
+  return sort_list(list, predicate);
+}

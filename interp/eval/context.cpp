@@ -1,1 +1,109 @@
-// (in progress)
+// Context frames and the transfers that land on them.
+#include "eval/context.h"
+
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "memory/alloc.h"
+#include "streams/stream.h"
+
+ContextFrame* context_top = nullptr;
+Node* jump_value = NIL;
+ContextFrame* jump_target = nullptr;
+int jump_kind = 0;
+
+void begin_context(ContextFrame* frame, int kind, Node* tag) {
+  frame->kind = static_cast<uint16_t>(kind);
+  frame->tag = tag;
+  frame->saved_eval_sp = eval_sp;
+  frame->saved_var_env = var_env;
+  frame->saved_fun_env = fun_env;
+  frame->saved_dyn_env = dyn_env;
+  frame->outer = context_top;
+  frame->saved_arg_cursor = arg_cursor;
+  frame->saved_arg_count = arg_count;
+  frame->saved_frame_ptr = frame_ptr;
+  frame->saved_arg_sp = arg_sp;
+  context_top = frame;
+}
+
+void end_context(ContextFrame* frame) { context_top = frame->outer; }
+
+void jump_to(ContextFrame* target, int kind, Node* value) {
+  // Unwind toward the target; an UNWIND-PROTECT on the way intercepts the transfer.
+  ContextFrame* landing = context_top;
+  while (landing && landing != target) {
+    if (landing->kind & CTX_UNWIND) {
+      jump_target = target;
+      jump_kind = kind;
+      break;
+    }
+    landing = landing->outer;
+  }
+  if (!landing) landing = target;  // cannot happen for a live target
+  context_top = landing;
+  eval_sp = landing->saved_eval_sp;
+  var_env = landing->saved_var_env;
+  fun_env = landing->saved_fun_env;
+  dyn_unbind(landing->saved_dyn_env);
+  arg_cursor = landing->saved_arg_cursor;
+  arg_count = landing->saved_arg_count;
+  frame_ptr = landing->saved_frame_ptr;
+  arg_sp = landing->saved_arg_sp;
+  jump_value = value;
+  _longjmp(landing->resume, kind);
+}
+
+void go_to_tag(Node* label) {
+  for (ContextFrame* f = context_top; f; f = f->outer) {
+    if (!(f->kind & CTX_GO)) continue;
+    Node** statements = f->saved_arg_cursor;
+    for (int i = 0; i < f->saved_arg_count; ++i) {
+      if (statements[i] == label) {
+        f->saved_arg_cursor = statements + i + 1;
+        f->saved_arg_count = f->saved_arg_count - i - 1;
+        jump_to(f, CTX_GO, NIL);
+      }
+    }
+  }
+  lisp_fail("no target for GO");
+}
+
+void return_to_block(Node* name, Node* value) {
+  for (ContextFrame* f = context_top; f; f = f->outer)
+    if ((f->kind & CTX_RETURN) && f->tag == name) jump_to(f, CTX_RETURN, value);
+  lisp_fail("no target for RETURN");
+}
+
+void throw_to_catch(Node* tag, Node* value) {
+  for (ContextFrame* f = context_top; f; f = f->outer)
+    if ((f->kind & CTX_THROW) && f->tag == tag) jump_to(f, CTX_THROW, value);
+  lisp_fail("no target for THROW");
+}
+
+void offer_to_errset(const char* message, Node* value) {
+  for (ContextFrame* f = context_top; f; f = f->outer) {
+    if (!(f->kind & CTX_ERROR)) continue;
+    if (f->tag && message) print_error("error", nullptr, message, value);
+    jump_to(f, CTX_ERROR, NIL);
+  }
+}
+
+void find_and_jump(int bits, const char* message) {
+  for (ContextFrame* f = context_top; f; f = f->outer)
+    if (f->kind & bits) jump_to(f, bits, NIL);
+  abort_eval(message);
+}
+
+void to_top_level() {
+  text_to_stdout("[ back to top level ]\n");
+  find_and_jump(CTX_TOPLEVEL, "no top level");
+}
+
+void to_break_level() { find_and_jump(CTX_BREAK, "no previous break level"); }
+
+void cleanup_break() {
+  text_to_stdout("[ back to previous break level ]\n");
+  find_and_jump(CTX_CLEANUP, "not in a break loop");
+}
+
+void continue_break() { find_and_jump(CTX_CONTINUE, "not in a break loop"); }

@@ -1,1 +1,97 @@
-// (in progress)
+// The error routines and the report format.
+#include "eval/errors.h"
+
+#include <sys/resource.h>
+
+#include "eval/context.h"
+#include "eval/eval.h"
+#include "streams/stream.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+int break_level = 0;
+char* native_stack_limit = nullptr;
+
+Node* no_value() { return unbound_marker; }
+
+namespace {
+bool break_enabled() {
+  Node* v = sym_value(s_BREAKENABLE);
+  return v && v != unbound_marker;
+}
+}  // namespace
+
+void print_error(const char* header, const char* continue_message, const char* message,
+                 Node* value) {
+  text_to_stderr(header);
+  text_to_stderr(": ");
+  text_to_stderr(message);
+  if (value != no_value()) {
+    text_to_stderr(" - ");
+    print_to_stderr(value);
+  } else {
+    text_to_stderr("\n");
+  }
+  if (continue_message) {
+    text_to_stderr("if continued: ");
+    text_to_stderr(continue_message);
+    text_to_stderr("\n");
+  }
+}
+
+void lisp_error(const char* message, Node* value) {
+  if (break_enabled()) {
+    break_loop("error", nullptr, message, value, false);
+  } else {
+    offer_to_errset(message, value);
+    print_error("error", nullptr, message, value);
+  }
+  to_break_level();
+}
+
+void lisp_fail(const char* message) { lisp_error(message, no_value()); }
+
+void lisp_cerror(const char* continue_message, const char* message, Node* value) {
+  if (break_enabled()) {
+    break_loop("error", continue_message, message, value, true);
+    return;
+  }
+  offer_to_errset(message, value);
+  print_error("error", nullptr, message, value);
+  to_break_level();
+}
+
+void break_here(const char* message, Node* value) {
+  break_loop("break", "return from BREAK", message, value, true);
+}
+
+void abort_eval(const char* message) {
+  offer_to_errset(message, no_value());
+  print_error("error", nullptr, message, no_value());
+  to_break_level();
+}
+
+void unbound_variable_error(Node* sym) {
+  lisp_cerror("try evaluating symbol again", "unbound variable", sym);
+}
+
+void unbound_function_error(Node* sym) {
+  lisp_cerror("try evaluating symbol again", "unbound function", sym);
+}
+
+// The limit leaves room below it for the deepest routine that does not check (the printer of
+// one atom, a host call, an error report).
+void init_stack_guard() {
+  char* here = static_cast<char*>(__builtin_frame_address(0));
+  rlimit limit{};
+  size_t size = 8u << 20;
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    size = static_cast<size_t>(limit.rlim_cur);
+  if (size > (256u << 20)) size = 256u << 20;
+  size_t reserve = size / 4;
+  if (reserve < (64u << 10)) reserve = 64u << 10;
+  if (reserve > (1u << 20)) reserve = 1u << 20;
+  native_stack_limit = size > reserve ? here - (size - reserve) : here;
+}
+
+void native_stack_overflow() { abort_eval("evaluation stack overflow"); }

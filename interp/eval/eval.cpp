@@ -1,1 +1,320 @@
-// (in progress)
+// The evaluator: forms to values, environment lookups and dynamic bindings.
+#include "eval/eval.h"
+
+#include "eval/errors.h"
+#include "host/console.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+Node* var_env = NIL;
+Node* fun_env = NIL;
+Node* dyn_env = NIL;
+Node** arg_cursor = nullptr;
+int arg_count = 0;
+int sample_counter = 0;
+int trace_indent = 0;
+
+void init_evaluator() {
+  var_env = fun_env = dyn_env = NIL;
+  arg_cursor = nullptr;
+  arg_count = 0;
+  sample_counter = 0;
+  trace_indent = 0;
+}
+
+namespace {
+
+// The hook function receives the form and a fresh (var_env . fun_env) pair, with both hooks
+// bound to NIL while it runs.
+Node* call_eval_hook(Node* form) {
+  Node** frame = begin_frame(sym_value(s_EVALHOOK));
+  arg_push(form);
+  Node* envs = make_cons(var_env, fun_env);
+  arg_push(envs);
+  finish_frame(frame, 2);
+  Node* saved = dyn_env;
+  dyn_bind(s_EVALHOOK, NIL);
+  dyn_bind(s_APPLYHOOK, NIL);
+  Node* value = apply_frame(2);
+  dyn_unbind(saved);
+  return value;
+}
+
+// A binding list whose car is an OBJECT belongs to a method call; its variables are the
+// object's, which message sending looks up.
+inline bool object_frame(Node* bindings) { return consp(bindings) && objectp(car(bindings)); }
+
+}  // namespace
+
+Node* eval(Node* form) {
+  if (--sample_counter <= 0) {
+    sample_counter = 100;
+    host_interrupt_check();
+  }
+  if (sym_value(s_EVALHOOK)) return call_eval_hook(form);
+  if (!form) return NIL;
+  switch (form->type) {
+    case CONS:
+      return eval_form(form);
+    case SYMBOL:
+      return lookup_value(form);
+    default:
+      return form;
+  }
+}
+
+Node* eval_no_hook(Node* form) {
+  if (!form) return NIL;
+  if (form->type == CONS) return eval_form(form);
+  if (form->type == SYMBOL) return lookup_value(form);
+  return form;
+}
+
+Node* eval_body(Node* body) {
+  Node* value = NIL;
+  for (; consp(body); body = cdr(body)) value = eval(car(body));
+  return value;
+}
+
+Node* eval_form(Node* form) {
+  check_native_stack();
+  Node* fun = car(form);
+  Node* args = cdr(form);
+  Node* traced_name = NIL;
+  if (symbolp(fun)) {
+    if (sym_value(s_TRACELIST) && traced(fun)) traced_name = fun;
+    fun = lookup_function(fun);
+  }
+  if (!fun) lisp_error("bad function", NIL);
+  Node* value;
+  switch (fun->type) {
+    case SUBR: {
+      Node** saved_cursor = arg_cursor;
+      int saved_count = arg_count;
+      int count = push_eval_args(fun, args);
+      arg_count = count;
+      arg_cursor = frame_ptr + 3;
+      if (traced_name) trace_enter(traced_name, count, frame_ptr + 3);
+      value = fun->subr.handler();
+      if (traced_name) trace_exit(traced_name, value);
+      pop_frame();
+      arg_cursor = saved_cursor;
+      arg_count = saved_count;
+      return value;
+    }
+    case FSUBR: {
+      Node** saved_cursor = arg_cursor;
+      int saved_count = arg_count;
+      int count = push_args(fun, args);
+      arg_count = count;
+      arg_cursor = frame_ptr + 3;
+      value = fun->subr.handler();
+      pop_frame();
+      arg_cursor = saved_cursor;
+      arg_count = saved_count;
+      return value;
+    }
+    case CONS:
+      if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
+      fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);
+      [[fallthrough]];
+    case CLOSURE: {
+      if (vec_ref(fun, CLO_KIND) != s_LAMBDA) {
+        Node* expansion;
+        protect(&expansion);
+        macroexpand_step(fun, args, &expansion);
+        value = eval(expansion);
+        unprotect();
+        return value;
+      }
+      int count = push_eval_args(fun, args);  // the frame keeps a new closure alive
+      if (traced_name) trace_enter(traced_name, count, frame_ptr + 3);
+      value = call_closure(frame_ptr[1], count, frame_ptr + 3);
+      if (traced_name) trace_exit(traced_name, value);
+      pop_frame();
+      return value;
+    }
+    default:
+      lisp_error("bad function", fun);
+  }
+}
+
+Node** begin_frame(Node* fun) {
+  Node** frame = arg_sp;
+  if (arg_sp + 3 > arg_top) arg_stack_overflow();
+  arg_sp[0] = NIL;  // link, stored when the frame is complete
+  arg_sp[1] = fun;
+  arg_sp[2] = NIL;
+  arg_sp += 3;
+  return frame;
+}
+
+void finish_frame(Node** frame, int count) {
+  // Both numbers are small enough to be shared nodes in all but frames of hundreds of slots;
+  // everything they could collect is already on the stack.
+  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
+  frame[0] = link;
+  Node* n = make_fixnum(count);
+  frame[2] = n;
+  frame_ptr = frame;
+}
+
+int push_eval_args(Node* fun, Node* forms) {
+  Node** frame = begin_frame(fun);
+  int count = 0;
+  for (; consp(forms); forms = cdr(forms)) {
+    Node* v = eval(car(forms));
+    arg_push(v);
+    ++count;
+  }
+  finish_frame(frame, count);
+  return count;
+}
+
+int push_args(Node* fun, Node* list) {
+  Node** frame = begin_frame(fun);
+  int count = 0;
+  for (; consp(list); list = cdr(list)) {
+    arg_push(car(list));
+    ++count;
+  }
+  finish_frame(frame, count);
+  return count;
+}
+
+Node* apply_frame(int count) {
+  Node* fun = frame_ptr[1];
+  if (symbolp(fun)) {
+    while (sym_function(fun) == unbound_marker) unbound_function_error(fun);
+    fun = sym_function(fun);
+    frame_ptr[1] = fun;
+  }
+  if (!fun) lisp_error("bad function", NIL);
+  Node* value;
+  switch (fun->type) {
+    case SUBR: {
+      Node** saved_cursor = arg_cursor;
+      int saved_count = arg_count;
+      arg_cursor = frame_ptr + 3;
+      arg_count = count;
+      value = fun->subr.handler();
+      arg_cursor = saved_cursor;
+      arg_count = saved_count;
+      break;
+    }
+    case CONS:
+      if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
+      fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);
+      frame_ptr[1] = fun;
+      [[fallthrough]];
+    case CLOSURE:
+      if (vec_ref(fun, CLO_KIND) != s_LAMBDA) lisp_error("bad function", fun);
+      value = call_closure(fun, count, frame_ptr + 3);
+      break;
+    default:
+      lisp_error("bad function", fun);
+  }
+  pop_frame();
+  return value;
+}
+
+Node* call_function1(Node* fun, Node* a) {
+  Node** frame = begin_frame(fun);
+  arg_push(a);
+  finish_frame(frame, 1);
+  return apply_frame(1);
+}
+
+Node* call_function2(Node* fun, Node* a, Node* b) {
+  Node** frame = begin_frame(fun);
+  arg_push(a);
+  arg_push(b);
+  finish_frame(frame, 2);
+  return apply_frame(2);
+}
+
+Node* env_value(Node* sym) {
+  for (Node* frame = var_env; frame; frame = cdr(frame)) {
+    Node* bindings = car(frame);
+    if (object_frame(bindings)) continue;
+    for (; bindings; bindings = cdr(bindings)) {
+      Node* pair = car(bindings);
+      if (car(pair) == sym) return cdr(pair);
+    }
+  }
+  return sym_value(sym);
+}
+
+void set_env_value(Node* sym, Node* value) {
+  for (Node* frame = var_env; frame; frame = cdr(frame)) {
+    Node* bindings = car(frame);
+    if (object_frame(bindings)) continue;
+    for (; bindings; bindings = cdr(bindings)) {
+      Node* pair = car(bindings);
+      if (car(pair) == sym) {
+        set_cdr(pair, value);
+        return;
+      }
+    }
+  }
+  set_sym_value(sym, value);
+}
+
+Node* env_function(Node* sym) {
+  for (Node* frame = fun_env; frame; frame = cdr(frame))
+    for (Node* bindings = car(frame); bindings; bindings = cdr(bindings))
+      if (car(car(bindings)) == sym) return cdr(car(bindings));
+  return sym_function(sym);
+}
+
+void set_env_function(Node* sym, Node* value) {
+  for (Node* frame = fun_env; frame; frame = cdr(frame))
+    for (Node* bindings = car(frame); bindings; bindings = cdr(bindings))
+      if (car(car(bindings)) == sym) {
+        set_cdr(car(bindings), value);
+        return;
+      }
+  set_sym_function(sym, value);
+}
+
+Node* lookup_value(Node* sym) {
+  Node* v = env_value(sym);
+  while (v == unbound_marker) {
+    unbound_variable_error(sym);
+    v = env_value(sym);
+  }
+  return v;
+}
+
+Node* lookup_function(Node* sym) {
+  Node* f = env_function(sym);
+  while (f == unbound_marker) {
+    unbound_function_error(sym);
+    f = env_function(sym);
+  }
+  return f;
+}
+
+void bind_in(Node* frame, Node* sym, Node* value) {
+  Node* pair = make_cons(sym, value);
+  Node* bindings = make_cons(pair, car(frame));
+  set_car(frame, bindings);
+}
+
+void bind(Node* sym, Node* value) { bind_in(var_env, sym, value); }
+
+void dyn_bind(Node* sym, Node* value) {
+  protect_keep(&value);
+  Node* pair = make_cons(sym, sym_value(sym));
+  dyn_env = make_cons(pair, dyn_env);
+  set_sym_value(sym, value);
+  unprotect();
+}
+
+void dyn_unbind(Node* saved) {
+  while (dyn_env && dyn_env != saved) {
+    Node* pair = car(dyn_env);
+    set_sym_value(car(pair), cdr(pair));
+    dyn_env = cdr(dyn_env);
+  }
+}

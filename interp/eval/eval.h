@@ -57,6 +57,9 @@ void bind(Node* sym, Node* value);  // into the first frame of var_env
 void bind_in(Node* frame, Node* sym, Node* value);
 void dyn_bind(Node* sym, Node* value);
 void dyn_unbind(Node* saved);
+// Continuable errors; they return when the user continues from the break loop.
+void unbound_variable_error(Node* sym);
+void unbound_function_error(Node* sym);
 
 // Closures (lambda_list.cpp).
 Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* env, Node* fenv);

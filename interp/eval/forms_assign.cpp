@@ -1,1 +1,138 @@
-// (empty until its built-ins land)
+// Assignment special forms: SETQ, PSETQ and SETF with its places.
+#include "builtins/args.h"
+#include "builtins/builtins.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "eval/forms.h"
+#include "memory/alloc.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+namespace {
+
+void check_no_more(Node* rest) {
+  if (rest) lisp_error("too many arguments", rest);
+}
+
+// Calls a user assignment function with the evaluated place arguments followed by the value.
+// The frame is built on the ArgStack, so the values pushed so far are safe while the next
+// argument is evaluated.
+void call_setf_function(Node* fun, Node* forms, Node* value) {
+  Node** frame = begin_frame(fun);
+  int count = 1;
+  for (; consp(forms); forms = cdr(forms)) {
+    arg_push(eval(car(forms)));
+    ++count;
+  }
+  arg_push(value);
+  finish_frame(frame, count);
+  apply_frame(count);
+}
+
+// Stores value into the place (HEAD arg ...). The caller keeps place and value protected.
+void assign_place(Node* place, Node* value) {
+  Node* rest = place;
+  Node* name = form_match(SYMBOL, &rest);
+  Node* first;
+  Node* second;
+  check_eval_room(2);
+  protect(&first);  // place arguments are fresh values the next evaluation may collect
+  protect(&second);
+  if (name == s_GET) {
+    first = form_eval_match(SYMBOL, &rest);
+    second = form_eval_match(SYMBOL, &rest);
+    check_no_more(rest);
+    put_property(first, value, second);
+  } else if (name == s_SYMBOL_VALUE || name == s_SYMBOL_FUNCTION || name == s_SYMBOL_PLIST) {
+    first = form_eval_match(SYMBOL, &rest);
+    check_no_more(rest);
+    int slot = name == s_SYMBOL_VALUE      ? SYM_VALUE
+               : name == s_SYMBOL_FUNCTION ? SYM_FUNCTION
+                                           : SYM_PLIST;
+    vec_set(first, slot, value);
+  } else if (name == s_CAR || name == s_CDR) {
+    first = form_eval_match(CONS, &rest);
+    check_no_more(rest);
+    if (name == s_CAR) {
+      set_car(first, value);
+    } else {
+      set_cdr(first, value);
+    }
+  } else if (name == s_NTH) {
+    first = form_eval_match(FIXNUM, &rest);
+    second = form_eval_match(ANY_LIST, &rest);
+    check_no_more(rest);
+    int32_t i = fixval(first);
+    Node* list = second;
+    while (i > 0 && consp(list)) {
+      list = cdr(list);
+      --i;
+    }
+    if (i == 0 && consp(list)) set_car(list, value);  // a negative index changes nothing
+  } else if (name == s_AREF) {
+    first = form_eval_match(ARRAY, &rest);
+    second = form_eval_match(FIXNUM, &rest);
+    check_no_more(rest);
+    int32_t i = fixval(second);
+    if (i < 0 || i >= vec_size(first)) lisp_error("index out of range", second);
+    vec_set(first, i, value);
+  } else {
+    Node* fun = get_property(name, s_SETF_PROP);
+    if (!fun) lisp_fail("bad place form");
+    call_setf_function(fun, rest, value);
+  }
+  unprotect(2);
+}
+
+}  // namespace
+
+Node* builtin_setq() {
+  Node* value = NIL;
+  while (more_args()) {
+    Node* sym = next_symbol();
+    value = eval(next_arg());
+    set_env_value(sym, value);
+  }
+  return value;
+}
+
+// All values are computed first; the assignments then run in the reverse of the source order,
+// so of two pairs for one symbol the first one's value remains.
+Node* builtin_psetq() {
+  Node* pairs;
+  Node* value;
+  check_eval_room(2);
+  protect(&pairs);
+  protect(&value);
+  while (more_args()) {
+    Node* sym = next_symbol();
+    value = eval(next_arg());
+    Node* pair = make_cons(sym, value);
+    pairs = make_cons(pair, pairs);
+  }
+  for (Node* p = pairs; p; p = cdr(p)) set_env_value(car(car(p)), cdr(car(p)));
+  unprotect(2);
+  return value;
+}
+
+Node* builtin_setf() {
+  Node* place;
+  Node* value;
+  check_eval_room(2);
+  protect(&place);
+  protect(&value);
+  while (more_args()) {
+    place = next_arg();
+    value = eval(next_arg());  // before anything in the place is evaluated
+    if (consp(place)) place = macroexpand_all(place);
+    if (symbolp(place)) {
+      set_env_value(place, value);
+    } else if (consp(place)) {
+      assign_place(place, value);
+    } else {
+      lisp_fail("bad place form");
+    }
+  }
+  unprotect(2);
+  return value;
+}

@@ -1,1 +1,99 @@
-// (empty until its built-ins land)
+// Binding special forms: LET, LET*, FLET, LABELS, MACROLET and PROGV, and do_bindings.
+#include "builtins/args.h"
+#include "builtins/builtins.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "eval/forms.h"
+#include "memory/alloc.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+namespace {
+
+Node* let_common(bool sequential) {
+  Node* frame;
+  protect(&frame);
+  frame = make_cons(NIL, var_env);
+  if (sequential) var_env = frame;  // each initial value sees the bindings before it
+  do_bindings(next_list(), frame);
+  if (!sequential) var_env = frame;
+  Node* value = eval_rest_args();
+  var_env = cdr(var_env);
+  unprotect();
+  return value;
+}
+
+// FLET and MACROLET definitions see the functions outside the form, LABELS ones the new frame.
+Node* local_functions(Node* kind, bool recursive) {
+  Node* definitions = next_list();
+  fun_env = make_cons(NIL, fun_env);
+  for (; consp(definitions); definitions = cdr(definitions)) {
+    Node* rest = car(definitions);
+    Node* name = form_match(SYMBOL, &rest);
+    Node* lambda_list = form_match(ANY_LIST, &rest);
+    Node* closure =
+        make_closure(name, kind, lambda_list, rest, var_env, recursive ? fun_env : cdr(fun_env));
+    Node* pair = make_cons(name, closure);
+    set_car(fun_env, make_cons(pair, car(fun_env)));
+  }
+  Node* value = eval_rest_args();
+  fun_env = cdr(fun_env);
+  return value;
+}
+
+}  // namespace
+
+void do_bindings(Node* bindings, Node* frame) {
+  Node* rest;
+  Node* value;
+  check_eval_room(2);
+  protect_keep(&bindings);  // the value forms may change the list being walked
+  protect(&value);
+  for (; consp(bindings); bindings = cdr(bindings)) {
+    Node* binding = car(bindings);
+    if (symbolp(binding)) {
+      bind_in(frame, binding, NIL);
+    } else if (consp(binding)) {
+      rest = binding;
+      Node* sym = form_match(SYMBOL, &rest);
+      value = form_eval_arg(&rest);
+      bind_in(frame, sym, value);
+    } else {
+      lisp_fail("bad binding");
+    }
+  }
+  unprotect(2);
+}
+
+Node* builtin_let() { return let_common(false); }
+Node* builtin_let_star() { return let_common(true); }
+
+Node* builtin_flet() { return local_functions(s_LAMBDA, false); }
+Node* builtin_labels() { return local_functions(s_LAMBDA, true); }
+Node* builtin_macrolet() { return local_functions(s_MACRO, false); }
+
+// Dynamic bindings of the global value cells; a symbol left without a value is unbound inside.
+Node* builtin_progv() {
+  Node* symbols;
+  Node* values;
+  check_eval_room(2);
+  protect(&symbols);
+  protect(&values);
+  symbols = eval(next_list());
+  values = eval(next_list());
+  Node* saved = dyn_env;
+  for (; consp(symbols); symbols = cdr(symbols)) {
+    Node* sym = car(symbols);
+    if (!symbolp(sym)) lisp_error("expecting a symbol", sym);
+    if (consp(values)) {
+      dyn_bind(sym, car(values));
+      values = cdr(values);
+    } else {
+      dyn_bind(sym, unbound_marker);
+    }
+  }
+  Node* value = eval_rest_args();
+  dyn_unbind(saved);
+  unprotect(2);
+  return value;
+}

@@ -1,1 +1,104 @@
-// (empty until its built-ins land)
+// Conditional and sequencing special forms: COND, CASE, AND, OR, IF, WHEN, UNLESS, PROGN,
+// PROG1 and PROG2.
+#include "builtins/args.h"
+#include "builtins/builtins.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "eval/forms.h"
+#include "memory/alloc.h"
+#include "symbols/system_symbols.h"
+
+namespace {
+
+// A clause's keys match when they are T, a list with an element EQL to the key, or an atom
+// EQL to the key, tried in that order: so the key list NIL matches a NIL key.
+bool case_keys_match(Node* keys, Node* key) {
+  if (keys == s_T) return true;
+  if (listp(keys)) {
+    for (Node* k = keys; consp(k); k = cdr(k)) {
+      if (eql(car(k), key)) return true;
+    }
+  }
+  return eql(keys, key);
+}
+
+// The value of the n-th form (the last one when there are fewer), evaluating all of them.
+Node* prog_n(int n) {
+  Node* value;
+  protect(&value);
+  for (int i = 0; more_args(); ++i) {
+    Node* v = eval(next_arg());
+    if (i < n) value = v;
+  }
+  unprotect();
+  return value;
+}
+
+}  // namespace
+
+Node* eval_rest_args() {
+  Node* value = NIL;
+  while (more_args()) value = eval(next_arg());
+  return value;
+}
+
+Node* builtin_cond() {
+  while (more_args()) {
+    Node* clause = next_arg();
+    if (!consp(clause)) continue;  // a clause that is not a list is skipped
+    Node* value = eval(car(clause));
+    if (value) return consp(cdr(clause)) ? eval_body(cdr(clause)) : value;
+  }
+  return NIL;
+}
+
+Node* builtin_case() {
+  Node* key = eval(next_arg());  // matching allocates nothing, so key needs no protection
+  while (more_args()) {
+    Node* clause = next_arg();
+    if (!consp(clause)) lisp_error("bad case clause", clause);
+    if (case_keys_match(car(clause), key)) return eval_body(cdr(clause));
+  }
+  return NIL;
+}
+
+Node* builtin_and() {
+  Node* value = s_T;
+  while (more_args()) {
+    value = eval(next_arg());
+    if (!value) return NIL;
+  }
+  return value;
+}
+
+Node* builtin_or() {
+  while (more_args()) {
+    Node* value = eval(next_arg());
+    if (value) return value;
+  }
+  return NIL;
+}
+
+Node* builtin_if() {
+  Node* test = next_arg();
+  Node* then_form = next_arg();
+  Node* else_form = more_args() ? next_arg() : NIL;
+  last_arg();
+  return eval(eval(test) ? then_form : else_form);
+}
+
+Node* builtin_when() {
+  Node* value = eval(next_arg());
+  if (!value) return NIL;
+  while (more_args()) value = eval(next_arg());
+  return value;
+}
+
+Node* builtin_unless() {
+  if (eval(next_arg())) return NIL;
+  return eval_rest_args();
+}
+
+Node* builtin_progn() { return eval_rest_args(); }
+Node* builtin_prog1() { return prog_n(1); }
+Node* builtin_prog2() { return prog_n(2); }

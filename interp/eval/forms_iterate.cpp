@@ -1,1 +1,248 @@
-// (empty until its built-ins land)
+// Tagbodies and iteration special forms: TAGBODY, GO, PROG, PROG*, LOOP, DO, DO*, DOLIST and
+// DOTIMES, and run_tagbody, which the others run their bodies with.
+//
+// A loop allocates nothing per iteration but the values its forms compute (and, for DO, the
+// list of pending parallel assignments): its block and tagbody are context frames.
+#include "builtins/args.h"
+#include "builtins/builtins.h"
+#include "eval/context.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "eval/forms.h"
+#include "memory/alloc.h"
+#include "symbols/system_symbols.h"
+
+namespace {
+
+// Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
+// values first and then the assignments, in the reverse of the binding order.
+void do_steps(Node* bindings, bool parallel) {
+  Node* pending;
+  Node* value;
+  check_eval_room(3);
+  protect_keep(&bindings);  // a step form may change the list being walked
+  protect(&pending);
+  protect(&value);
+  for (; consp(bindings); bindings = cdr(bindings)) {
+    Node* rest = car(bindings);
+    if (!consp(rest)) continue;
+    Node* sym = form_match(SYMBOL, &rest);
+    if (!consp(rest) || !consp(cdr(rest))) continue;  // no step form
+    rest = cdr(rest);
+    value = form_eval_arg(&rest);
+    if (parallel) {
+      Node* pair = make_cons(sym, value);
+      pending = make_cons(pair, pending);
+    } else {
+      set_env_value(sym, value);
+    }
+  }
+  for (Node* p = pending; p; p = cdr(p)) set_env_value(car(car(p)), cdr(car(p)));
+  unprotect(3);
+}
+
+// The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of the first
+// argument; frame is the caller's protected cell.
+void make_loop_frame(Node** frame, bool sequential) {
+  *frame = make_cons(NIL, var_env);
+  Node* bindings = next_list();
+  if (sequential) var_env = *frame;
+  do_bindings(bindings, *frame);
+  if (!sequential) var_env = *frame;
+}
+
+[[noreturn]] void loop_work(Node** body, int count) {
+  for (;;) {
+    for (int i = 0; i < count; ++i) {
+      if (consp(body[i])) eval(body[i]);
+    }
+  }
+}
+
+// Each looping form begins its block and then runs its work in a routine of its own, so that
+// nothing the work changes lives in a register of the routine that holds the resumption point.
+
+void prog_work(Node** frame, bool sequential) {
+  make_loop_frame(frame, sequential);
+  run_tagbody();
+  var_env = cdr(*frame);
+}
+
+Node* prog_common(bool sequential) {
+  Node* frame;
+  protect(&frame);
+  ContextFrame block;
+  begin_context(&block, CTX_RETURN, NIL);
+  Node* value = NIL;
+  if (RESUME_POINT(block)) {
+    value = jump_value;  // the landing restored the outer var_env
+  } else {
+    prog_work(&frame, sequential);
+  }
+  end_context(&block);
+  unprotect();
+  return value;
+}
+
+struct DoLoop {
+  Node* bindings;
+  Node* end_clause;
+  Node** body;
+  int body_count;
+  bool sequential;
+};
+
+Node* do_work(const DoLoop* loop, Node** frame) {
+  make_loop_frame(frame, loop->sequential);
+  Node* test = safe_car(loop->end_clause);
+  while (!eval(test)) {  // a NIL test loops until a transfer leaves
+    arg_cursor = loop->body;
+    arg_count = loop->body_count;
+    run_tagbody();
+    do_steps(loop->bindings, !loop->sequential);
+  }
+  Node* value = eval_body(safe_cdr(loop->end_clause));
+  var_env = cdr(*frame);
+  return value;
+}
+
+Node* do_common(bool sequential) {
+  DoLoop loop;
+  loop.bindings = next_list();
+  loop.end_clause = next_list();
+  loop.body = arg_cursor;
+  loop.body_count = arg_count;
+  loop.sequential = sequential;
+  Node* frame;
+  protect(&frame);
+  ContextFrame block;
+  begin_context(&block, CTX_RETURN, NIL);
+  Node* value;
+  if (RESUME_POINT(block)) {
+    value = jump_value;
+  } else {
+    value = do_work(&loop, &frame);
+  }
+  end_context(&block);
+  unprotect();
+  return value;
+}
+
+// DOLIST and DOTIMES assign one binding on each iteration rather than making a frame per
+// element, so closures made in the body share it.
+struct CountedLoop {
+  Node* binding;  // the (var . value) pair of the loop's frame
+  Node* source;   // DOLIST: the rest of the list; DOTIMES: the count (protected)
+  Node* result_forms;
+  Node** body;
+  int body_count;
+};
+
+// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source
+// and saves var_env first.
+void begin_counted_loop(CountedLoop* loop, int source_type) {
+  Node* rest = next_list();
+  Node* var = form_match(SYMBOL, &rest);
+  loop->source = form_eval_match(source_type, &rest);
+  loop->result_forms = rest;
+  loop->body = arg_cursor;
+  loop->body_count = arg_count;
+  loop->binding = make_cons(var, NIL);
+  Node* bindings = make_cons(loop->binding, NIL);  // the frame below keeps the binding alive
+  var_env = make_cons(bindings, var_env);
+}
+
+Node* counted_loop_result(const CountedLoop* loop) {
+  return consp(loop->result_forms) ? eval(car(loop->result_forms)) : NIL;
+}
+
+Node* dolist_work(CountedLoop* loop) {
+  for (; consp(loop->source); loop->source = cdr(loop->source)) {
+    set_cdr(loop->binding, car(loop->source));
+    arg_cursor = loop->body;
+    arg_count = loop->body_count;
+    run_tagbody();
+  }
+  set_cdr(loop->binding, NIL);
+  return counted_loop_result(loop);
+}
+
+Node* dotimes_work(CountedLoop* loop) {
+  const int32_t n = fixval(loop->source);
+  for (int32_t i = 0; i < n; ++i) {
+    set_cdr(loop->binding, make_fixnum(i));
+    arg_cursor = loop->body;
+    arg_count = loop->body_count;
+    run_tagbody();
+  }
+  set_cdr(loop->binding, loop->source);
+  return counted_loop_result(loop);
+}
+
+Node* counted_loop(bool times) {
+  CountedLoop loop;
+  Node* saved_env = var_env;
+  check_eval_room(2);
+  protect(&loop.source);
+  protect_keep(&saved_env);
+  begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
+  ContextFrame block;
+  begin_context(&block, CTX_RETURN, NIL);
+  Node* value;
+  if (RESUME_POINT(block)) {
+    value = jump_value;
+  } else {
+    value = times ? dotimes_work(&loop) : dolist_work(&loop);
+  }
+  var_env = saved_env;  // on the normal path and after a RETURN alike
+  end_context(&block);
+  unprotect(2);
+  return value;
+}
+
+}  // namespace
+
+Node* builtin_tagbody() {
+  run_tagbody();
+  return NIL;
+}
+
+Node* builtin_go() {
+  Node* label = next_arg();
+  last_arg();
+  go_to_tag(label);
+}
+
+Node* builtin_prog() { return prog_common(false); }
+Node* builtin_prog_star() { return prog_common(true); }
+Node* builtin_do() { return do_common(false); }
+Node* builtin_do_star() { return do_common(true); }
+Node* builtin_dolist() { return counted_loop(false); }
+Node* builtin_dotimes() { return counted_loop(true); }
+
+// LOOP is a block but not a tagbody: its atoms are skipped, never GO targets.
+Node* builtin_loop() {
+  ContextFrame block;
+  begin_context(&block, CTX_RETURN, NIL);
+  if (!RESUME_POINT(block)) loop_work(arg_cursor, arg_count);
+  end_context(&block);
+  return jump_value;
+}
+
+void run_tagbody() {
+  ContextFrame body;
+  begin_context(&body, CTX_GO, NIL);
+  Node** const start = arg_cursor;
+  const int start_count = arg_count;
+  if (RESUME_POINT(body)) {
+    // A GO landed here with the registers just after its label; later GOs search from the top.
+    body.saved_arg_cursor = start;
+    body.saved_arg_count = start_count;
+  }
+  while (arg_count > 0) {
+    Node* statement = *arg_cursor++;
+    --arg_count;
+    if (consp(statement)) eval(statement);  // any atom is a label
+  }
+  end_context(&body);
+}

@@ -1,1 +1,251 @@
-// (in progress)
+// The console: line input from a terminal (raw mode, our own line editor) or from a pipe,
+// output buffered for both standard handles in the order it was written, the transcript copy.
+#include "host/console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <termios.h>
+#include <unistd.h>
+
+#include "eval/context.h"
+
+FILE* transcript_file = nullptr;
+
+namespace {
+
+// Output: one buffer for both handles, flushed whenever the handle changes, so that standard
+// output and standard error keep their order also when both go to one pipe.
+char out_buffer[1 << 15];
+size_t out_used = 0;
+int out_fd = 1;
+
+void write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;  // a failing console write is ignored
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void out_byte(int fd, char c) {
+  if (fd != out_fd || out_used == sizeof out_buffer) {
+    console_flush_output();
+    out_fd = fd;
+  }
+  out_buffer[out_used++] = c;
+}
+
+// Input from a pipe or file: read in blocks; a line of any length passes whole.
+unsigned char in_buffer[1 << 16];
+size_t in_next = 0;
+size_t in_end = 0;
+bool in_eof = false;
+bool mid_line = false;  // some of the current line has been delivered, not its line feed
+
+int raw_byte() {
+  if (in_next == in_end) {
+    if (in_eof) return -1;
+    console_flush_output();
+    ssize_t n;
+    do n = read(0, in_buffer, sizeof in_buffer);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      in_eof = true;
+      return -1;
+    }
+    in_next = 0;
+    in_end = static_cast<size_t>(n);
+  }
+  return in_buffer[in_next++];
+}
+
+// Terminal state.
+bool terminal = false;
+termios saved_modes;
+bool modes_changed = false;
+
+void restore_terminal() {
+  if (modes_changed) {
+    tcsetattr(0, TCSAFLUSH, &saved_modes);
+    modes_changed = false;
+  }
+}
+
+void restore_and_reraise(int sig) {
+  restore_terminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void enter_raw_mode() {
+  if (tcgetattr(0, &saved_modes) != 0) return;
+  termios raw = saved_modes;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(0, TCSAFLUSH, &raw) != 0) return;
+  modes_changed = true;
+  atexit(restore_terminal);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    signal(sig, restore_and_reraise);
+}
+
+// The terminal line editor: a line is edited until Enter, then delivered byte by byte.
+unsigned char* line_buffer = nullptr;
+int* line_starts = nullptr;
+int line_capacity = 0;
+int line_count = 0;  // while typing: bytes typed; while delivering: bytes left
+int line_next = 0;
+int screen_column = 0;
+
+void screen_put(char c) { out_byte(1, c); }
+
+bool grow_line() {
+  int capacity = line_capacity ? line_capacity * 2 : 256;
+  auto* bytes = static_cast<unsigned char*>(realloc(line_buffer, static_cast<size_t>(capacity)));
+  if (!bytes) return false;
+  line_buffer = bytes;
+  auto* starts =
+      static_cast<int*>(realloc(line_starts, static_cast<size_t>(capacity) * sizeof(int)));
+  if (!starts) return false;
+  line_starts = starts;
+  line_capacity = capacity;
+  return true;
+}
+
+int key_wait() {
+  console_flush_output();
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(0, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+int terminal_get_char() {
+  if (line_count > 0) {
+    --line_count;
+    return line_buffer[line_next++];
+  }
+  line_count = 0;
+  for (;;) {
+    int c = key_wait();
+    if (c < 0 || c == 26 || c == saved_modes.c_cc[VEOF]) {  // end of input
+      console_break_line();
+      return -1;
+    }
+    if (line_count + 1 >= line_capacity && !grow_line()) continue;  // no room: key dropped
+    if (c == 13 || c == 10) {
+      line_buffer[line_count++] = 10;
+      screen_put('\n');
+      screen_column = 0;
+      if (transcript_file) fwrite(line_buffer, 1, static_cast<size_t>(line_count), transcript_file);
+      line_next = 0;
+      --line_count;
+      return line_buffer[line_next++];
+    }
+    if (c == 8 || c == 127) {
+      if (line_count == 0) continue;
+      --line_count;
+      while (line_starts[line_count] < screen_column) {
+        screen_put(8);
+        screen_put(' ');
+        screen_put(8);
+        --screen_column;
+      }
+      continue;
+    }
+    if (c == 9 || (c >= 32 && c <= 126)) {
+      line_buffer[line_count] = static_cast<unsigned char>(c);
+      line_starts[line_count] = screen_column;
+      if (c == 9) {
+        do {
+          screen_put(' ');
+          ++screen_column;
+        } while (screen_column % 8 != 0);
+      } else {
+        screen_put(static_cast<char>(c));
+        ++screen_column;
+      }
+      ++line_count;
+      continue;
+    }
+    console_break_line();
+    if (c == 3) to_top_level();
+    if (c == 7) cleanup_break();
+    if (c == 16) continue_break();
+    return c;
+  }
+}
+
+}  // namespace
+
+void host_start(const char* banner) {
+  terminal = isatty(0);
+  if (terminal) enter_raw_mode();
+  for (const char* p = banner; *p; ++p) out_byte(1, *p);
+  out_byte(1, '\n');
+  screen_column = line_count = line_next = 0;
+}
+
+void console_flush_output() {
+  if (out_used) write_all(out_fd, out_buffer, out_used);
+  out_used = 0;
+}
+
+void host_finish() {
+  console_flush_output();
+  restore_terminal();
+}
+
+void host_exit(int status) {
+  host_finish();
+  _exit(status);
+}
+
+int console_get_char() {
+  if (terminal) return terminal_get_char();
+  int c = raw_byte();
+  mid_line = c >= 0 && c != '\n';
+  return c;
+}
+
+void console_put_char(FILE* which, int c) {
+  host_interrupt_check();
+  out_byte(which == stderr ? 2 : 1, static_cast<char>(c));
+  if (c == '\n')
+    screen_column = 0;
+  else
+    ++screen_column;
+  if (transcript_file) putc(c, transcript_file);
+}
+
+void console_flush_input() {
+  if (terminal) {
+    screen_column = line_count = line_next = 0;
+    return;
+  }
+  // What is left of the current line is dropped, as the terminal drops its delivered line.
+  while (mid_line) {
+    int c = raw_byte();
+    mid_line = c >= 0 && c != '\n';
+  }
+}
+
+void console_break_line() {
+  console_flush_input();
+  console_put_char(stdout, '\n');
+}
+
+// Break keys are polled only on a terminal; a pipe carries program text, not keys.
+void host_interrupt_check() {}

@@ -144,7 +144,7 @@ Node* make_char(int code) {
 }
 
 char* alloc_string_bytes(int32_t n) {
-  if (n <= 0) lisp_error("insufficient string space", make_fixnum(n));
+  if (n <= 0 || n > MAX_STRING_SIZE) lisp_fail("insufficient string space");
   char* bytes = static_cast<char*>(malloc(static_cast<size_t>(n)));
   if (GC_STRESS) stress_collect();
   if (!bytes) {
@@ -183,6 +183,7 @@ Node* make_string(const char* text) {
 
 Node* new_vector(int32_t n) {
   if (n < 0) lisp_error("bad array size", make_fixnum(n));
+  if (n > MAX_VECTOR_SIZE) lisp_fail("insufficient vector space");
   Node* v;
   protect(&v);
   v = alloc_node(ARRAY);

@@ -21,6 +21,10 @@ constexpr int CHAR_SEGMENT_SIZE = 256;
 constexpr int DEFAULT_SEGMENT_SIZE = 2000;
 constexpr int EVAL_STACK_SIZE = 2000;
 constexpr int ARG_STACK_SIZE = 1000;
+// Sizes beyond these are refused as a lack of space rather than attempted.
+constexpr int32_t MAX_VECTOR_SIZE = 1 << 26;
+constexpr int32_t MAX_STRING_SIZE = 1 << 30;
+constexpr int32_t MAX_SEGMENT_SIZE = 1 << 24;
 
 // Allocation state.
 extern NodeSegment* segment_list;

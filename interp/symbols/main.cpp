@@ -1,1 +1,4 @@
-int main() { return 0; }
+// The norvo program.
+#include "symbols/toplevel.h"
+
+int main(int argc, char** argv) { return norvo_main(argc, argv); }

@@ -1,1 +1,67 @@
-// (in progress)
+// The system symbols and the building of a fresh workspace.
+#include "symbols/system_symbols.h"
+
+#include <initializer_list>
+
+#include "memory/alloc.h"
+#include "symbols/function_table.h"
+#include "symbols/symbol_table.h"
+#include "syntax/reader.h"
+
+#define DEFINE_SYSTEM_SYMBOL(var, name) Node* var = NIL;
+SYSTEM_SYMBOLS(DEFINE_SYSTEM_SYMBOL)
+#undef DEFINE_SYSTEM_SYMBOL
+
+Node* s_CLASS = NIL;
+Node* object_class = NIL;
+Node* class_class = NIL;
+
+namespace {
+
+struct SystemSymbol {
+  Node** ref;
+  const char* name;
+};
+
+#define LIST_SYSTEM_SYMBOL(var, name) {&var, name},
+const SystemSymbol system_symbols[] = {SYSTEM_SYMBOLS(LIST_SYSTEM_SYMBOL){&s_CLASS, "CLASS"}};
+#undef LIST_SYSTEM_SYMBOL
+
+void reset_standard_streams() {
+  set_sym_value(s_STANDARD_INPUT, make_file_stream(stdin));
+  set_sym_value(s_STANDARD_OUTPUT, make_file_stream(stdout));
+  Node* err = make_file_stream(stderr);
+  set_sym_value(s_ERROR_OUTPUT, err);
+  set_sym_value(s_DEBUG_IO, err);
+  set_sym_value(s_TRACE_OUTPUT, err);
+}
+
+}  // namespace
+
+void setup_system_symbols() {
+  for (const SystemSymbol& s : system_symbols) {
+    *s.ref = intern(s.name);
+    if (s.ref == &s_UNBOUND) {
+      unbound_marker = s_UNBOUND;
+      set_sym_value(s_UNBOUND, s_UNBOUND);  // made before the marker existed: NIL cells
+    }
+    if (s.ref == &s_T) set_sym_value(s_T, s_T);
+  }
+  reset_standard_streams();
+  object_class = sym_value(s_TYPE_OBJECT);
+  class_class = sym_value(s_CLASS);
+}
+
+void build_fresh_workspace() {
+  unbound_marker = NIL;
+  create_obarray();
+  setup_system_symbols();
+  init_read_table();
+  for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT,
+                    s_BREAKENABLE, s_GC_FLAG, s_GC_HOOK})
+    set_sym_value(sym, NIL);
+  set_sym_value(s_INTEGER_FORMAT, make_string("%ld"));
+  set_sym_value(s_FLOAT_FORMAT, make_string("%g"));
+  set_sym_value(s_PRINT_CASE, k_UPCASE);
+  register_builtins();
+}

@@ -1,1 +1,149 @@
-// (in progress)
+// Start-up, the read-eval-print loop and the two ends of the program.
+#include "symbols/toplevel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "eval/context.h"
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "host/console.h"
+#include "memory/alloc.h"
+#include "streams/load.h"
+#include "streams/stream.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+#include "syntax/reader.h"
+
+jmp_buf top_level_restart;
+bool restart_is_fatal = true;
+
+namespace {
+
+struct CommandLine {
+  const char* transcript = nullptr;
+  bool print_loaded = false;
+};
+
+CommandLine scan_options(int argc, char** argv) {
+  CommandLine options;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a[0] != '-') continue;
+    if (a[1] == 't' || a[1] == 'T') options.transcript = a + 2;
+    if (a[1] == 'v' || a[1] == 'V') options.print_loaded = true;
+  }
+  return options;
+}
+
+void close_transcript() {
+  if (transcript_file) fclose(transcript_file);
+  transcript_file = nullptr;
+}
+
+void open_transcript(const char* name) {
+  transcript_file = fopen(name, "w");
+  if (!transcript_file) {
+    text_to_stdout("error: can't open transcript file: ");
+    text_to_stdout(name);
+  }
+}
+
+void reset_after_transfer() {
+  set_sym_value(s_EVALHOOK, NIL);
+  set_sym_value(s_APPLYHOOK, NIL);
+  trace_indent = 0;
+  break_level = 0;
+  flush_console_input();
+}
+
+void set_history(Node* sym, Node* value) { set_sym_value(sym, value); }
+
+[[noreturn]] void read_eval_print(Node** expr) {
+  ContextFrame top;
+  begin_context(&top, CTX_TOP_LEVEL, s_T);
+  if (RESUME_POINT(top)) reset_after_transfer();
+  for (;;) {
+    text_to_stdout("> ");
+    if (!read_expression(stdin_stream(), expr)) break;
+    Node* value = eval_recorded(*expr);
+    print_to_stdout(value);
+  }
+  end_context(&top);
+  normal_exit();
+}
+
+}  // namespace
+
+Node* eval_recorded(Node* expr) {
+  set_history(s_PLUS3, sym_value(s_PLUS2));
+  set_history(s_PLUS2, sym_value(s_PLUS));
+  set_history(s_PLUS, sym_value(s_MINUS));
+  set_history(s_MINUS, expr);
+  Node* value = eval(expr);
+  set_history(s_STAR3, sym_value(s_STAR2));
+  set_history(s_STAR2, sym_value(s_STAR));
+  set_history(s_STAR, value);
+  return value;
+}
+
+void fatal_error(const char* message) {
+  console_flush_output();
+  char text[160];
+  snprintf(text, sizeof text, "error: %s\n", message);
+  FILE* saved = transcript_file;
+  transcript_file = nullptr;
+  for (const char* p = text; *p; ++p) console_put_char(stdout, *p);
+  transcript_file = saved;
+  close_transcript();
+  host_exit(0);
+}
+
+void normal_exit() {
+  close_transcript();
+  host_exit(0);
+}
+
+int norvo_main(int argc, char** argv) {
+  CommandLine options = scan_options(argc, argv);
+  host_start("NORVO version 2.0");
+  init_stack_guard();
+  init_memory();
+  init_evaluator();
+  break_level = 0;
+  context_top = nullptr;
+
+  // Initialisation: anything that unwinds here, or a restore, is fatal.
+  static ContextFrame init;
+  begin_context(&init, CTX_TOP_LEVEL, s_T);
+  if (RESUME_POINT(init)) fatal_error("fatal initialization error");
+  restart_is_fatal = true;
+  if (setjmp(top_level_restart)) {
+    if (restart_is_fatal) fatal_error("RESTORE not allowed during initialization");
+    context_top = nullptr;
+    static Node* restarted_expr;
+    protect(&restarted_expr);
+    read_eval_print(&restarted_expr);
+  }
+  build_fresh_workspace();
+  end_context(&init);
+
+  static Node* expr;
+  protect(&expr);
+  static ContextFrame startup;
+  begin_context(&startup, CTX_TOP_LEVEL, s_T);
+  if (!RESUME_POINT(startup)) {
+    if (options.transcript) open_transcript(options.transcript);
+    load_file("init.lsp", true, false);
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i][0] == '-') continue;
+      if (!load_file(argv[i], true, options.print_loaded))
+        lisp_error("can't load file", make_string(argv[i]));
+    }
+  } else {
+    reset_after_transfer();
+  }
+  end_context(&startup);
+  restart_is_fatal = false;
+  read_eval_print(&expr);
+}

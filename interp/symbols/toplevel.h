@@ -7,6 +7,10 @@
 [[noreturn]] void normal_exit();
 int norvo_main(int argc, char** argv);
 
+struct Node;
+// Evaluates an expression read at a prompt, shifting the history variables around it.
+Node* eval_recorded(Node* expr);
+
 // Where a successful workspace restore goes.
 extern jmp_buf top_level_restart;
 extern bool restart_is_fatal;
