@@ -1,8 +1,8 @@
 // Tagbodies and iteration special forms: TAGBODY, GO, PROG, PROG*, LOOP, DO, DO*, DOLIST and
 // DOTIMES, and run_tagbody, which the others run their bodies with.
 //
-// A loop allocates nothing per iteration but the values its forms compute (and, for DO, the
-// list of pending parallel assignments): its block and tagbody are context frames.
+// A loop allocates nothing per iteration but the values its forms compute: its block and
+// tagbody are context frames, and the parallel steps of DO wait on the ArgStack.
 #include "builtins/args.h"
 #include "builtins/builtins.h"
 #include "eval/context.h"
@@ -16,30 +16,30 @@
 namespace {
 
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
-// values first and then the assignments, in the reverse of the binding order.
+// values first and then the assignments, in the reverse of the binding order. The pending
+// (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
+// frame under construction does, so a step allocates nothing of its own.
 void do_steps(Node* bindings, bool parallel) {
-  Node* pending;
-  Node* value;
-  check_eval_room(3);
+  Node** pending = arg_sp;
   protect_keep(&bindings);  // a step form may change the list being walked
-  protect(&pending);
-  protect(&value);
   for (; consp(bindings); bindings = cdr(bindings)) {
     Node* rest = car(bindings);
     if (!consp(rest)) continue;
     Node* sym = form_match(SYMBOL, &rest);
     if (!consp(rest) || !consp(cdr(rest))) continue;  // no step form
     rest = cdr(rest);
-    value = form_eval_arg(&rest);
     if (parallel) {
-      Node* pair = make_cons(sym, value);
-      pending = make_cons(pair, pending);
+      arg_push(sym);
+      arg_push(form_eval_arg(&rest));
     } else {
-      set_env_value(sym, value);
+      set_env_value(sym, form_eval_arg(&rest));
     }
   }
-  for (Node* p = pending; p; p = cdr(p)) set_env_value(car(car(p)), cdr(car(p)));
-  unprotect(3);
+  while (arg_sp > pending) {
+    arg_sp -= 2;
+    set_env_value(arg_sp[0], arg_sp[1]);
+  }
+  unprotect();
 }
 
 // The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding
