@@ -51,6 +51,7 @@ void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
   if (!sequential) var_env = *frame;
 }
 
+// The body of LOOP, forever; only a transfer leaves it.
 [[noreturn]] void loop_work(Node** body, int count) {
   bool evaluates = false;
   for (int i = 0; i < count; ++i) evaluates = evaluates || consp(body[i]);
@@ -72,7 +73,6 @@ void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
 
 // Each looping form begins its block and then runs its work in a routine of its own, so that
 // nothing the work changes lives in a register of the routine that holds the resumption point.
-
 void prog_work(Node** frame, bool sequential) {
   make_loop_frame(frame, next_list(), sequential);
   run_tagbody();
