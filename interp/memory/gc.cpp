@@ -269,10 +269,10 @@ void find_memory() {
   ++gc_count;
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
-  // Grow until at least half of the ordinary heap is free, so that the cost of a collection
-  // stays proportional to the allocation it makes room for, however much is live.
+  // Grow until at least two thirds of the ordinary heap are free, so that the cost of a
+  // collection stays proportional to the allocation it makes room for, however much is live.
   auto ordinary = [] { return node_count - FIXNUM_SEGMENT_SIZE - CHAR_SEGMENT_SIZE; };
-  while (free_count < node_segment_size || 2 * static_cast<int64_t>(free_count) < ordinary()) {
+  while (free_count < node_segment_size || 3 * static_cast<int64_t>(free_count) < 2 * ordinary()) {
     if (!add_node_segment()) break;
   }
   report_and_hook(total, free_after_sweep);
