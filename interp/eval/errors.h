@@ -17,8 +17,8 @@ void break_here(const char* message, Node* value);
 
 void print_error(const char* header, const char* continue_message, const char* message,
                  Node* value);
-void break_loop(const char* header, const char* continue_message, const char* message,
-                Node* value, bool continuable);
+void break_loop(const char* header, const char* continue_message, const char* message, Node* value,
+                bool continuable);
 void backtrace(int count);
 
 // Guards the native stack against recursion that depends on the data.

@@ -103,7 +103,8 @@ void init_memory() {
 
   if (!eval_block)
     eval_block = static_cast<Node***>(calloc(EVAL_STACK_SIZE + STACK_RESERVE, sizeof(Node**)));
-  if (!arg_base) arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE + STACK_RESERVE, sizeof(Node*)));
+  if (!arg_base)
+    arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE + STACK_RESERVE, sizeof(Node*)));
   if (!eval_block || !arg_base) fatal_error("insufficient memory");
   eval_base = eval_block + STACK_RESERVE;
   eval_top = eval_base + EVAL_STACK_SIZE;

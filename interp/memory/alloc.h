@@ -84,8 +84,8 @@ inline void arg_push(Node* v) {
 }
 
 // Start-up and reset.
-void init_memory();     // the preallocated segments and both stacks; fatal when refused
-void reset_stacks();    // empty EvalStack, ArgStack back to its bottom NIL entry
+void init_memory();   // the preallocated segments and both stacks; fatal when refused
+void reset_stacks();  // empty EvalStack, ArgStack back to its bottom NIL entry
 
 // Constructors. All may collect unless stated.
 Node* alloc_node(int type);
@@ -102,7 +102,7 @@ Node* make_subr(Builtin handler, int type, int slot);
 Node* make_file_stream(FILE* file);
 Node* make_unnamed_stream();
 Node* new_vector(int32_t n);
-Node* new_object(Node* cls, int32_t n);  // callers protect cls
+Node* new_object(Node* cls, int32_t n);                            // callers protect cls
 Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
 NodeSegment* new_node_segment(int32_t n);
 void release_heap();  // frees every segment and what hangs off its nodes (workspace restore)
