@@ -293,3 +293,11 @@ void print_memory_stats() {
   snprintf(text, sizeof text, "Collections: %d\n", gc_count);
   text_to_stdout(text);
 }
+
+#ifdef NORVO_CHECKS
+void node_check_failed(const char* accessor, const Node* n) {
+  fprintf(stderr, "node check: %s of node %p with type %d\n", accessor,
+          static_cast<const void*>(n), n ? n->type : -1);
+  abort();
+}
+#endif
