@@ -152,15 +152,6 @@ Node** begin_frame(Node* fun) {
   return frame;
 }
 
-void finish_frame(Node** frame, int count) {
-  // Both numbers are small enough to be shared nodes in all but frames of hundreds of slots;
-  // everything they could collect is already on the stack.
-  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
-  frame[0] = link;
-  Node* n = make_fixnum(count);
-  frame[2] = n;
-  frame_ptr = frame;
-}
 
 int push_eval_args(Node* fun, Node* forms) {
   Node** frame = begin_frame(fun);

@@ -50,7 +50,15 @@ Node* eval_body(Node* body);  // each form in turn; the last value, NIL when non
 // Frame building. begin_frame pushes link, function and a count placeholder and returns the
 // frame's start; finish_frame stores the count and makes the frame current.
 Node** begin_frame(Node* fun);
-void finish_frame(Node** frame, int count);
+// Both numbers are shared nodes in all but frames of hundreds of slots; whatever making them
+// could collect is already on the stack.
+inline void finish_frame(Node** frame, int count) {
+  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
+  frame[0] = link;
+  Node* n = make_fixnum(count);
+  frame[2] = n;
+  frame_ptr = frame;
+}
 int push_eval_args(Node* fun, Node* forms);
 int push_args(Node* fun, Node* list);
 Node* apply_frame(int count);
