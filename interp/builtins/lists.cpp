@@ -67,7 +67,7 @@ inline void make_frame_current(Node** frame, int count) {
 // Calls function with (a b). The caller keeps function, a and b reachable.
 Node* apply_test2(Node* function, Node* a, Node* b) {
   Node** frame = arg_sp;
-  if (arg_top - frame < 5) arg_stack_overflow();
+  if (arg_limit - frame < 5) arg_stack_overflow();
   frame[0] = NIL;
   frame[1] = function;
   frame[2] = NIL;
@@ -80,7 +80,7 @@ Node* apply_test2(Node* function, Node* a, Node* b) {
 
 Node* apply_test1(Node* function, Node* a) {
   Node** frame = arg_sp;
-  if (arg_top - frame < 4) arg_stack_overflow();
+  if (arg_limit - frame < 4) arg_stack_overflow();
   frame[0] = NIL;
   frame[1] = function;
   frame[2] = NIL;
@@ -286,7 +286,7 @@ Node* map_lists(bool on_cars, bool collect) {
   protect(&result);
   for (;;) {
     Node** frame = arg_sp;
-    if (arg_top - frame < 3) arg_stack_overflow();
+    if (arg_limit - frame < 3) arg_stack_overflow();
     frame[0] = NIL;
     frame[1] = function;
     frame[2] = NIL;
@@ -294,7 +294,7 @@ Node* map_lists(bool on_cars, bool collect) {
     for (; i < count; ++i) {
       Node* list = lists[i];
       if (!consp(list)) break;
-      if (frame + 3 + i >= arg_top) arg_stack_overflow();
+      if (frame + 3 + i >= arg_limit) arg_stack_overflow();
       frame[3 + i] = on_cars ? car(list) : list;
       lists[i] = cdr(list);
     }

@@ -21,7 +21,9 @@ struct PendingVector {
 };
 std::vector<PendingVector> pending_vectors;
 
-bool is_preallocated(const NodeSegment* seg) { return seg == fixnum_segment || seg == char_segment; }
+bool is_preallocated(const NodeSegment* seg) {
+  return seg == fixnum_segment || seg == char_segment;
+}
 
 // Marks one node and everything reachable from it through pairs by pointer reversal. Vector-like
 // nodes reached on the way are marked and queued for their elements.
@@ -169,7 +171,9 @@ void reclaim() {
 #endif
 }
 
-bool gc_flag_set() { return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker; }
+bool gc_flag_set() {
+  return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker;
+}
 
 // The message and the hook. They run after the sweep, when allocation is possible again; with
 // nothing free they are skipped, since printing or calling would only collect once more.
@@ -223,25 +227,29 @@ void mark_node(Node* root) {
 }
 
 void sweep_nodes() {
-  free_list = NIL;
-  free_count = 0;
+  // Types whose nodes own storage outside the node.
+  constexpr unsigned owners = 1u << STRING | 1u << SYMBOL | 1u << OBJECT | 1u << ARRAY |
+                              1u << CLOSURE | 1u << FILE_STREAM;
+  Node* list = NIL;
+  int32_t count = 0;
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
     if (is_preallocated(seg)) continue;
-    for (int32_t i = 0; i < seg->count; ++i) {
-      Node* n = &seg->nodes[i];
+    Node* end = seg->nodes + seg->count;
+    for (Node* n = seg->nodes; n < end; ++n) {
       if (n->flags & FLAG_MARKED) {
         n->flags = 0;
         continue;
       }
-      if (n->type != FREE_NODE) free_node_storage(n);
+      if ((owners >> n->type) & 1u) free_node_storage(n);
       n->type = FREE_NODE;
-      n->flags = 0;
       n->pair.car = NIL;
-      n->pair.cdr = free_list;
-      free_list = n;
-      ++free_count;
+      n->pair.cdr = list;
+      list = n;
+      ++count;
     }
   }
+  free_list = list;
+  free_count = count;
 }
 
 void stress_collect() { reclaim(); }
@@ -269,10 +277,10 @@ void find_memory() {
   ++gc_count;
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
-  // Grow until at least half of the ordinary heap is free, so that the cost of a collection
-  // stays proportional to the allocation it makes room for, however much is live.
+  // Grow until at least three quarters of the ordinary heap are free, so that the cost of a
+  // collection stays proportional to the allocation it makes room for, however much is live.
   auto ordinary = [] { return node_count - FIXNUM_SEGMENT_SIZE - CHAR_SEGMENT_SIZE; };
-  while (free_count < node_segment_size || 2 * static_cast<int64_t>(free_count) < ordinary()) {
+  while (free_count < node_segment_size || 4 * static_cast<int64_t>(free_count) < 3 * ordinary()) {
     if (!add_node_segment()) break;
   }
   report_and_hook(total, free_after_sweep);
@@ -296,8 +304,8 @@ void print_memory_stats() {
 
 #ifdef NORVO_CHECKS
 void node_check_failed(const char* accessor, const Node* n) {
-  fprintf(stderr, "node check: %s of node %p with type %d\n", accessor,
-          static_cast<const void*>(n), n ? n->type : -1);
+  fprintf(stderr, "node check: %s of node %p with type %d\n", accessor, static_cast<const void*>(n),
+          n ? n->type : -1);
   abort();
 }
 #endif

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "eval/eval.h"
 #include "memory/alloc.h"
 #include "symbols/function_table.h"
 #include "symbols/symbol_table.h"
@@ -47,6 +48,7 @@ void setup_system_symbols() {
     }
     if (s.ref == &s_T) set_sym_value(s_T, s_T);
   }
+  locate_eval_cells();
   reset_standard_streams();
   object_class = sym_value(s_TYPE_OBJECT);
   class_class = sym_value(s_CLASS);
@@ -57,8 +59,8 @@ void build_fresh_workspace() {
   create_obarray();
   setup_system_symbols();
   init_read_table();
-  for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT,
-                    s_BREAKENABLE, s_GC_FLAG, s_GC_HOOK})
+  for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT, s_BREAKENABLE,
+                    s_GC_FLAG, s_GC_HOOK})
     set_sym_value(sym, NIL);
   set_sym_value(s_INTEGER_FORMAT, make_string("%ld"));
   set_sym_value(s_FLOAT_FORMAT, make_string("%g"));
