@@ -85,8 +85,7 @@ bool equal(Node* a, Node* b) {
   for (;;) {
     if (eql(a, b)) return true;
     if (!a || !b || a->type != b->type) return false;
-    if (a->type == STRING)
-      return strcmp(a->str.bytes, b->str.bytes) == 0;
+    if (a->type == STRING) return strcmp(a->str.bytes, b->str.bytes) == 0;
     if (a->type != CONS) return false;
     if (!equal(car(a), car(b))) return false;
     a = cdr(a);

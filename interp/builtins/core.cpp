@@ -60,11 +60,11 @@ Node* builtin_macroexpand_1() {
   return form;
 }
 
-#define TYPE_PREDICATE(routine, test)  \
-  Node* routine() {                    \
-    Node* x = next_arg();              \
-    last_arg();                        \
-    return lisp_bool(test);            \
+#define TYPE_PREDICATE(routine, test) \
+  Node* routine() {                   \
+    Node* x = next_arg();             \
+    last_arg();                       \
+    return lisp_bool(test);           \
   }
 
 TYPE_PREDICATE(builtin_atom, !consp(x))

@@ -50,19 +50,43 @@ Test keyword_test() {
   return make_test(function, sense);
 }
 
-// Calls function with (a b) in a new argument frame. The caller keeps a and b reachable.
+// The calling protocol for computed values, written out for the test, predicate and mapping
+// calls of the inner loops: room for the whole frame is checked first, the slots are filled,
+// and the link is stored once the frame is on the stack (a link above 255 allocates, and by
+// then every slot is marked).
+inline Node* frame_number(int32_t n) {
+  return n <= FIXNUM_CACHE_HIGH ? small_fixnum(n) : make_fixnum(n);
+}
+
+inline void make_frame_current(Node** frame, int count) {
+  frame[2] = frame_number(count);
+  frame[0] = frame_number(static_cast<int32_t>(frame - frame_ptr));
+  frame_ptr = frame;
+}
+
+// Calls function with (a b). The caller keeps function, a and b reachable.
 Node* apply_test2(Node* function, Node* a, Node* b) {
-  Node** frame = begin_frame(function);
-  arg_push(a);
-  arg_push(b);
-  finish_frame(frame, 2);
+  Node** frame = arg_sp;
+  if (arg_limit - frame < 5) arg_stack_overflow();
+  frame[0] = NIL;
+  frame[1] = function;
+  frame[2] = NIL;
+  frame[3] = a;
+  frame[4] = b;
+  arg_sp = frame + 5;
+  make_frame_current(frame, 2);
   return apply_frame(2);
 }
 
 Node* apply_test1(Node* function, Node* a) {
-  Node** frame = begin_frame(function);
-  arg_push(a);
-  finish_frame(frame, 1);
+  Node** frame = arg_sp;
+  if (arg_limit - frame < 4) arg_stack_overflow();
+  frame[0] = NIL;
+  frame[1] = function;
+  frame[2] = NIL;
+  frame[3] = a;
+  arg_sp = frame + 4;
+  make_frame_current(frame, 1);
   return apply_frame(1);
 }
 
@@ -261,19 +285,22 @@ Node* map_lists(bool on_cars, bool collect) {
   Node* tail = NIL;  // reachable from result
   protect(&result);
   for (;;) {
-    Node** frame = begin_frame(function);
+    Node** frame = arg_sp;
+    if (arg_limit - frame < 3) arg_stack_overflow();
+    frame[0] = NIL;
+    frame[1] = function;
+    frame[2] = NIL;
     int i = 0;
     for (; i < count; ++i) {
       Node* list = lists[i];
       if (!consp(list)) break;
-      arg_push(on_cars ? car(list) : list);
+      if (frame + 3 + i >= arg_limit) arg_stack_overflow();
+      frame[3 + i] = on_cars ? car(list) : list;
       lists[i] = cdr(list);
     }
-    if (i < count) {
-      arg_sp = frame;  // the frame never became current
-      break;
-    }
-    finish_frame(frame, count);
+    if (i < count) break;  // the frame was never pushed
+    arg_sp = frame + 3 + count;
+    make_frame_current(frame, count);
     Node* value = apply_frame(count);
     if (collect) append_element(&result, &tail, value);
   }
@@ -300,8 +327,9 @@ Node* sort_list(Node* list, Node* predicate) {
     Node* pivot = list;
     rest = cdr(list);
     while (consp(rest)) {
-      Node* next = cdr(rest);
-      if (apply_test2(predicate, car(rest), car(pivot)) != NIL) {
+      bool before = apply_test2(predicate, car(rest), car(pivot)) != NIL;
+      Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
+      if (before) {
         set_cdr(rest, smaller);
         smaller = rest;
       } else {

@@ -13,8 +13,8 @@
 #include "syntax/printer.h"
 #include "syntax/reader.h"
 
-void break_loop(const char* header, const char* continue_message, const char* message,
-                Node* value, bool continuable) {
+void break_loop(const char* header, const char* continue_message, const char* message, Node* value,
+                bool continuable) {
   print_error(header, continue_message, message, value);
   flush_console_input();
   Node* tracing = sym_value(s_TRACENABLE);

@@ -50,6 +50,8 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   frame_ptr = landing->saved_frame_ptr;
   arg_sp = landing->saved_arg_sp;
   jump_value = value;
+  end_overflow_report();
+  native_stack_limit = native_stack_guard;
   _longjmp(landing->resume, kind);
 }
 

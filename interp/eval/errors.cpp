@@ -5,12 +5,17 @@
 
 #include "eval/context.h"
 #include "eval/eval.h"
+#include "memory/alloc.h"
 #include "streams/stream.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
 int break_level = 0;
+namespace {
+char* native_stack_reserve_end = nullptr;
+}  // namespace
 char* native_stack_limit = nullptr;
+char* native_stack_guard = nullptr;
 
 Node* no_value() { return unbound_marker; }
 
@@ -39,7 +44,10 @@ void print_error(const char* header, const char* continue_message, const char* m
   }
 }
 
+// The offending value may be fresh, and reporting it may allocate (a string stream as
+// *ERROR-OUTPUT*), so it is protected for the whole report; the transfer drops the protection.
 void lisp_error(const char* message, Node* value) {
+  protect_keep(&value);
   if (break_enabled()) {
     break_loop("error", nullptr, message, value, false);
   } else {
@@ -52,8 +60,10 @@ void lisp_error(const char* message, Node* value) {
 void lisp_fail(const char* message) { lisp_error(message, no_value()); }
 
 void lisp_cerror(const char* continue_message, const char* message, Node* value) {
+  protect_keep(&value);
   if (break_enabled()) {
     break_loop("error", continue_message, message, value, true);
+    unprotect();
     return;
   }
   offer_to_errset(message, value);
@@ -62,7 +72,9 @@ void lisp_cerror(const char* continue_message, const char* message, Node* value)
 }
 
 void break_here(const char* message, Node* value) {
+  protect_keep(&value);
   break_loop("break", "return from BREAK", message, value, true);
+  unprotect();
 }
 
 void abort_eval(const char* message) {
@@ -91,7 +103,13 @@ void init_stack_guard() {
   size_t reserve = size / 4;
   if (reserve < (64u << 10)) reserve = 64u << 10;
   if (reserve > (1u << 20)) reserve = 1u << 20;
-  native_stack_limit = size > reserve ? here - (size - reserve) : here;
+  native_stack_guard = size > reserve ? here - (size - reserve) : here;
+  native_stack_limit = native_stack_guard;
+  native_stack_reserve_end = native_stack_guard - reserve / 2;
 }
 
-void native_stack_overflow() { abort_eval("evaluation stack overflow"); }
+// The report may use half of the reserve.
+void native_stack_overflow() {
+  native_stack_limit = native_stack_reserve_end;
+  abort_eval("evaluation stack overflow");
+}

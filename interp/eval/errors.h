@@ -17,12 +17,13 @@ void break_here(const char* message, Node* value);
 
 void print_error(const char* header, const char* continue_message, const char* message,
                  Node* value);
-void break_loop(const char* header, const char* continue_message, const char* message,
-                Node* value, bool continuable);
+void break_loop(const char* header, const char* continue_message, const char* message, Node* value,
+                bool continuable);
 void backtrace(int count);
 
 // Guards the native stack against recursion that depends on the data.
-extern char* native_stack_limit;
+extern char* native_stack_limit;  // the guard, or lower while an overflow is reported
+extern char* native_stack_guard;
 void init_stack_guard();
 [[noreturn]] void native_stack_overflow();
 inline void check_native_stack() {

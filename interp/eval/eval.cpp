@@ -141,7 +141,7 @@ Node* eval_form(Node* form) {
 
 Node** begin_frame(Node* fun) {
   Node** frame = arg_sp;
-  if (arg_sp + 3 > arg_top) arg_stack_overflow();
+  if (arg_sp + 3 > arg_limit) arg_stack_overflow();
   arg_sp[0] = NIL;  // link, stored when the frame is complete
   arg_sp[1] = fun;
   arg_sp[2] = NIL;

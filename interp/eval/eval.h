@@ -51,8 +51,8 @@ Node* env_value(Node* sym);  // may be unbound_marker
 void set_env_value(Node* sym, Node* value);
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
-Node* lookup_value(Node* sym);     // retries through the continuable error while unbound
-Node* lookup_function(Node* sym);  // likewise for functions
+Node* lookup_value(Node* sym);      // retries through the continuable error while unbound
+Node* lookup_function(Node* sym);   // likewise for functions
 void bind(Node* sym, Node* value);  // into the first frame of var_env
 void bind_in(Node* frame, Node* sym, Node* value);
 void dyn_bind(Node* sym, Node* value);

@@ -9,6 +9,7 @@
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
+#include "host/console.h"
 #include "memory/alloc.h"
 #include "symbols/system_symbols.h"
 
@@ -41,17 +42,27 @@ void do_steps(Node* bindings, bool parallel) {
   unprotect(3);
 }
 
-// The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of the first
-// argument; frame is the caller's protected cell.
-void make_loop_frame(Node** frame, bool sequential) {
+// The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding
+// list; frame is the caller's protected cell.
+void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
   *frame = make_cons(NIL, var_env);
-  Node* bindings = next_list();
   if (sequential) var_env = *frame;
   do_bindings(bindings, *frame);
   if (!sequential) var_env = *frame;
 }
 
 [[noreturn]] void loop_work(Node** body, int count) {
+  bool evaluates = false;
+  for (int i = 0; i < count; ++i) evaluates = evaluates || consp(body[i]);
+  if (!evaluates) {
+    // Nothing is evaluated, so poll for the break keys as eval would.
+    for (;;) {
+      if (--sample_counter <= 0) {
+        sample_counter = 100;
+        host_interrupt_check();
+      }
+    }
+  }
   for (;;) {
     for (int i = 0; i < count; ++i) {
       if (consp(body[i])) eval(body[i]);
@@ -63,7 +74,7 @@ void make_loop_frame(Node** frame, bool sequential) {
 // nothing the work changes lives in a register of the routine that holds the resumption point.
 
 void prog_work(Node** frame, bool sequential) {
-  make_loop_frame(frame, sequential);
+  make_loop_frame(frame, next_list(), sequential);
   run_tagbody();
   var_env = cdr(*frame);
 }
@@ -93,7 +104,7 @@ struct DoLoop {
 };
 
 Node* do_work(const DoLoop* loop, Node** frame) {
-  make_loop_frame(frame, loop->sequential);
+  make_loop_frame(frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
     arg_cursor = loop->body;

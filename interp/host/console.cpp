@@ -2,13 +2,14 @@
 // output buffered for both standard handles in the order it was written, the transcript copy.
 #include "host/console.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <termios.h>
-#include <unistd.h>
 
 #include "eval/context.h"
 

@@ -10,7 +10,7 @@ void host_start(const char* banner);  // writes the banner line, sets up the ter
 void host_finish();                   // flushes output and restores the terminal
 [[noreturn]] void host_exit(int status);
 
-int console_get_char();  // 0..255, or -1 for end of input
+int console_get_char();                     // 0..255, or -1 for end of input
 void console_put_char(FILE* which, int c);  // which is stdout or stderr
 void console_flush_input();
 void console_break_line();

@@ -22,15 +22,32 @@ int64_t bytes_allocated = 0;
 int32_t gc_count = 0;
 
 Node*** eval_base = nullptr;
+Node*** eval_limit = nullptr;
 Node*** eval_top = nullptr;
 Node*** eval_sp = nullptr;
 Node** arg_base = nullptr;
 Node** arg_top = nullptr;
 Node** arg_sp = nullptr;
 Node** frame_ptr = nullptr;
+Node** arg_limit = nullptr;
+namespace {
+Node*** eval_block = nullptr;  // eval_base minus the reserve
+}  // namespace
 
-void eval_stack_overflow() { abort_eval("evaluation stack overflow"); }
-void arg_stack_overflow() { abort_eval("argument stack overflow"); }
+void eval_stack_overflow() {
+  eval_limit = eval_block;
+  arg_limit = arg_top + STACK_RESERVE;
+  abort_eval("evaluation stack overflow");
+}
+void arg_stack_overflow() {
+  eval_limit = eval_block;
+  arg_limit = arg_top + STACK_RESERVE;
+  abort_eval("argument stack overflow");
+}
+void end_overflow_report() {
+  eval_limit = eval_base;
+  arg_limit = arg_top;
+}
 
 NodeSegment* new_node_segment(int32_t n) {
   if (n < 0) return nullptr;
@@ -84,11 +101,15 @@ void init_memory() {
   obarray_symbol = NIL;
   clear_gc_roots();
 
-  if (!eval_base) eval_base = static_cast<Node***>(calloc(EVAL_STACK_SIZE, sizeof(Node**)));
-  if (!arg_base) arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE, sizeof(Node*)));
-  if (!eval_base || !arg_base) fatal_error("insufficient memory");
+  if (!eval_block)
+    eval_block = static_cast<Node***>(calloc(EVAL_STACK_SIZE + STACK_RESERVE, sizeof(Node**)));
+  if (!arg_base)
+    arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE + STACK_RESERVE, sizeof(Node*)));
+  if (!eval_block || !arg_base) fatal_error("insufficient memory");
+  eval_base = eval_block + STACK_RESERVE;
   eval_top = eval_base + EVAL_STACK_SIZE;
   arg_top = arg_base + ARG_STACK_SIZE;
+  end_overflow_report();
   reset_stacks();
 }
 
@@ -106,7 +127,7 @@ Node* alloc_node(int type) {
   return n;
 }
 
-Node* make_cons(Node* a, Node* d) {
+Node* make_cons_slow(Node* a, Node* d) {
   if (GC_STRESS || !free_list) {
     check_eval_room(2);
     protect_keep(&a);
@@ -125,8 +146,7 @@ Node* make_cons(Node* a, Node* d) {
   return n;
 }
 
-Node* make_fixnum(int32_t n) {
-  if (n >= FIXNUM_CACHE_LOW && n <= FIXNUM_CACHE_HIGH) return small_fixnum(n);
+Node* make_big_fixnum(int32_t n) {
   Node* node = alloc_node(FIXNUM);
   node->int_value = n;
   return node;

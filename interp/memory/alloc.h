@@ -40,7 +40,11 @@ extern int64_t bytes_allocated;
 extern int32_t gc_count;
 
 // The EvalStack: 2000 addresses of protected value cells, growing downward from eval_top.
+// Below eval_base lies a reserve that only the report of an overflow may use, so that the
+// report itself (which may print into a string stream or call a hook) cannot overflow again;
+// eval_limit is eval_base, or the bottom of the reserve while an overflow is reported.
 extern Node*** eval_base;
+extern Node*** eval_limit;
 extern Node*** eval_top;
 extern Node*** eval_sp;
 
@@ -49,6 +53,9 @@ extern Node** arg_base;
 extern Node** arg_top;
 extern Node** arg_sp;
 extern Node** frame_ptr;
+extern Node** arg_limit;  // arg_top, or the end of the ArgStack's reserve during a report
+constexpr int STACK_RESERVE = 100;
+void end_overflow_report();  // a transfer has landed: the reserves are closed again
 
 [[noreturn]] void eval_stack_overflow();
 [[noreturn]] void arg_stack_overflow();
@@ -56,34 +63,34 @@ extern Node** frame_ptr;
 // protect registers a local value cell as a root and sets it to NIL; unprotect pops cells.
 // Pair each protect with an unprotect in the same routine; a non-local exit restores eval_sp.
 inline void protect(Node** cell) {
-  if (eval_sp <= eval_base) eval_stack_overflow();
+  if (eval_sp <= eval_limit) eval_stack_overflow();
   *cell = NIL;
   *--eval_sp = cell;
 }
 // As protect, but keeps the cell's current value (for arguments already held).
 inline void protect_keep(Node** cell) {
-  if (eval_sp <= eval_base) eval_stack_overflow();
+  if (eval_sp <= eval_limit) eval_stack_overflow();
   *--eval_sp = cell;
 }
 inline void unprotect(int n = 1) { eval_sp += n; }
 // Checks that n cells are free before protecting several at once.
 inline void check_eval_room(int n) {
-  if (eval_sp - n < eval_base) eval_stack_overflow();
+  if (eval_sp - n < eval_limit) eval_stack_overflow();
 }
 
 inline void arg_push(Node* v) {
-  if (arg_sp >= arg_top) arg_stack_overflow();
+  if (arg_sp >= arg_limit) arg_stack_overflow();
   *arg_sp++ = v;
 }
 
 // Start-up and reset.
-void init_memory();     // the preallocated segments and both stacks; fatal when refused
-void reset_stacks();    // empty EvalStack, ArgStack back to its bottom NIL entry
+void init_memory();   // the preallocated segments and both stacks; fatal when refused
+void reset_stacks();  // empty EvalStack, ArgStack back to its bottom NIL entry
 
 // Constructors. All may collect unless stated.
 Node* alloc_node(int type);
-Node* make_cons(Node* a, Node* d);  // protects a and d itself
-Node* make_fixnum(int32_t n);       // shared node for -128..255
+Node* make_cons_slow(Node* a, Node* d);
+Node* make_big_fixnum(int32_t n);
 Node* make_flonum(double x);
 Node* make_char(int code);  // never allocates; code outside 0..255 is an error
 Node* make_string(const char* text);
@@ -95,7 +102,7 @@ Node* make_subr(Builtin handler, int type, int slot);
 Node* make_file_stream(FILE* file);
 Node* make_unnamed_stream();
 Node* new_vector(int32_t n);
-Node* new_object(Node* cls, int32_t n);  // callers protect cls
+Node* new_object(Node* cls, int32_t n);                            // callers protect cls
 Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
 NodeSegment* new_node_segment(int32_t n);
 void release_heap();  // frees every segment and what hangs off its nodes (workspace restore)
@@ -103,3 +110,24 @@ void release_heap();  // frees every segment and what hangs off its nodes (works
 // The shared node of a small integer; valid only for -128..255.
 inline Node* small_fixnum(int n) { return &fixnum_segment->nodes[n - FIXNUM_CACHE_LOW]; }
 inline Node* char_node(int code) { return &char_segment->nodes[code]; }
+
+// A new cons; protects a and d itself while it may collect. The free-list case is inline.
+inline Node* make_cons(Node* a, Node* d) {
+#ifndef NORVO_GC_STRESS
+  if (Node* n = free_list) {
+    free_list = n->pair.cdr;
+    --free_count;
+    n->type = CONS;
+    n->pair.car = a;
+    n->pair.cdr = d;
+    return n;
+  }
+#endif
+  return make_cons_slow(a, d);
+}
+
+// The shared node for -128..255, else a new FIXNUM.
+inline Node* make_fixnum(int32_t n) {
+  if (n >= FIXNUM_CACHE_LOW && n <= FIXNUM_CACHE_HIGH) return small_fixnum(n);
+  return make_big_fixnum(n);
+}

@@ -21,7 +21,9 @@ struct PendingVector {
 };
 std::vector<PendingVector> pending_vectors;
 
-bool is_preallocated(const NodeSegment* seg) { return seg == fixnum_segment || seg == char_segment; }
+bool is_preallocated(const NodeSegment* seg) {
+  return seg == fixnum_segment || seg == char_segment;
+}
 
 // Marks one node and everything reachable from it through pairs by pointer reversal. Vector-like
 // nodes reached on the way are marked and queued for their elements.
@@ -169,7 +171,9 @@ void reclaim() {
 #endif
 }
 
-bool gc_flag_set() { return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker; }
+bool gc_flag_set() {
+  return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker;
+}
 
 // The message and the hook. They run after the sweep, when allocation is possible again; with
 // nothing free they are skipped, since printing or calling would only collect once more.
@@ -269,10 +273,10 @@ void find_memory() {
   ++gc_count;
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
-  // Grow until at least half of the ordinary heap is free, so that the cost of a collection
-  // stays proportional to the allocation it makes room for, however much is live.
+  // Grow until at least two thirds of the ordinary heap are free, so that the cost of a
+  // collection stays proportional to the allocation it makes room for, however much is live.
   auto ordinary = [] { return node_count - FIXNUM_SEGMENT_SIZE - CHAR_SEGMENT_SIZE; };
-  while (free_count < node_segment_size || 2 * static_cast<int64_t>(free_count) < ordinary()) {
+  while (free_count < node_segment_size || 3 * static_cast<int64_t>(free_count) < 2 * ordinary()) {
     if (!add_node_segment()) break;
   }
   report_and_hook(total, free_after_sweep);
@@ -293,3 +297,11 @@ void print_memory_stats() {
   snprintf(text, sizeof text, "Collections: %d\n", gc_count);
   text_to_stdout(text);
 }
+
+#ifdef NORVO_CHECKS
+void node_check_failed(const char* accessor, const Node* n) {
+  fprintf(stderr, "node check: %s of node %p with type %d\n", accessor, static_cast<const void*>(n),
+          n ? n->type : -1);
+  abort();
+}
+#endif

@@ -1,8 +1,8 @@
 // The memory built-ins: GC, EXPAND, ALLOC and ROOM.
 #include "builtins/args.h"
 #include "builtins/builtins.h"
-#include "memory/alloc.h"
 #include "eval/errors.h"
+#include "memory/alloc.h"
 #include "memory/gc.h"
 
 Node* builtin_gc() {

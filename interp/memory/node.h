@@ -70,6 +70,15 @@ struct Node {
 
 constexpr Node* NIL = nullptr;
 
+// Checked builds verify the type of every node an accessor touches, so that a pointer to a node
+// that was swept (and is now free or reused) fails loudly instead of reading stale data.
+#ifdef NORVO_CHECKS
+[[noreturn]] void node_check_failed(const char* accessor, const Node* n);
+#define NODE_CHECK(cond, accessor, n) ((cond) ? (void)0 : node_check_failed(accessor, n))
+#else
+#define NODE_CHECK(cond, accessor, n) ((void)0)
+#endif
+
 // Type tests; each accepts NIL.
 inline int type_of(const Node* n) { return n ? n->type : -1; }
 inline bool consp(const Node* n) { return n && n->type == CONS; }
@@ -91,18 +100,43 @@ inline bool vector_like(const Node* n) {
 }
 
 // Pairs.
-inline Node* car(const Node* n) { return n->pair.car; }
-inline Node* cdr(const Node* n) { return n->pair.cdr; }
-inline void set_car(Node* n, Node* v) { n->pair.car = v; }
-inline void set_cdr(Node* n, Node* v) { n->pair.cdr = v; }
+#define PAIR_CHECK(n, accessor) \
+  NODE_CHECK(n && (n->type == CONS || n->type == UNNAMED_STREAM), accessor, n)
+inline Node* car(const Node* n) {
+  PAIR_CHECK(n, "car");
+  return n->pair.car;
+}
+inline Node* cdr(const Node* n) {
+  PAIR_CHECK(n, "cdr");
+  return n->pair.cdr;
+}
+inline void set_car(Node* n, Node* v) {
+  PAIR_CHECK(n, "set_car");
+  n->pair.car = v;
+}
+inline void set_cdr(Node* n, Node* v) {
+  PAIR_CHECK(n, "set_cdr");
+  n->pair.cdr = v;
+}
 // car and cdr that give NIL for NIL and for any atom.
 inline Node* safe_car(const Node* n) { return consp(n) ? n->pair.car : NIL; }
 inline Node* safe_cdr(const Node* n) { return consp(n) ? n->pair.cdr : NIL; }
 
 // Vectors (SYMBOL, OBJECT, ARRAY, CLOSURE).
-inline int32_t vec_size(const Node* n) { return n->vec.size; }
-inline Node* vec_ref(const Node* n, int32_t i) { return n->vec.data[i]; }
-inline void vec_set(Node* n, int32_t i, Node* v) { n->vec.data[i] = v; }
+#define VECTOR_CHECK(n, i, accessor) \
+  NODE_CHECK(vector_like(n) && i >= 0 && i < n->vec.size, accessor, n)
+inline int32_t vec_size(const Node* n) {
+  NODE_CHECK(vector_like(n), "vec_size", n);
+  return n->vec.size;
+}
+inline Node* vec_ref(const Node* n, int32_t i) {
+  VECTOR_CHECK(n, i, "vec_ref");
+  return n->vec.data[i];
+}
+inline void vec_set(Node* n, int32_t i, Node* v) {
+  VECTOR_CHECK(n, i, "vec_set");
+  n->vec.data[i] = v;
+}
 
 // Symbol elements.
 enum SymbolSlot { SYM_VALUE = 0, SYM_FUNCTION = 1, SYM_PLIST = 2, SYM_NAME = 3 };

@@ -14,6 +14,14 @@ namespace {
 // Blanks that a tilde-newline skips on the next line: host white space other than a line feed.
 bool format_blank(int c) { return c == 9 || c == 11 || c == 12 || c == 13 || c == 32; }
 
+// The offending text is a new string that only the report refers to, and the report may
+// allocate (to a string stream in *ERROR-OUTPUT*), so it is protected first; the frame where
+// the error lands drops the cell with the rest of the EvalStack above it.
+[[noreturn]] void format_error(const char* message, Node* text) {
+  protect_keep(&text);
+  lisp_error(message, text);
+}
+
 // The stream a FORMAT destination stands for; NIL gives a new string stream, the collector.
 Node* format_destination(Node* dest) {
   if (!dest) return make_unnamed_stream();
@@ -43,7 +51,7 @@ Node* builtin_format() {
       stream_put_char(stream, c);
       continue;
     }
-    if (++i == len) lisp_error("expecting a format directive", make_string(""));
+    if (++i == len) format_error("expecting a format directive", make_string(""));
     int d = static_cast<unsigned char>(str_text(format)[i]);
     switch (d) {
       case 'A':
@@ -65,7 +73,7 @@ Node* builtin_format() {
           ++i;
         break;
       default:
-        lisp_error("unknown format directive", make_string_n(str_text(format) + i, len - i));
+        format_error("unknown format directive", make_string_n(str_text(format) + i, len - i));
     }
   }
   Node* result = dest ? NIL : drain_to_string(stream);

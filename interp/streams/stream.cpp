@@ -2,6 +2,8 @@
 // printers to the standard stream symbols.
 #include "streams/stream.h"
 
+#include <initializer_list>
+
 #include "eval/errors.h"
 #include "host/console.h"
 #include "memory/alloc.h"
@@ -123,4 +125,10 @@ void print_to_debug(Node* v) {
 void text_to_debug(const char* text) { print_text(debug_stream(), text); }
 void print_to_trace(Node* v) { print_value(sym_value(s_TRACE_OUTPUT), v, true); }
 void text_to_trace(const char* text) { print_text(sym_value(s_TRACE_OUTPUT), text); }
-void flush_console_input() { console_flush_input(); }
+// A character pushed back into a console stream belongs to the line being dropped.
+void flush_console_input() {
+  console_flush_input();
+  for (Node* s : {stdin_stream(), debug_stream()})
+    if (file_streamp(s) && (s->stream.file == stdin || s->stream.file == stderr))
+      s->stream.saved_char = 0;
+}

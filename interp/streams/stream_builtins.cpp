@@ -49,10 +49,13 @@ int read_code() {
 // linear time. used counts the bytes held; the capacity is the string's length.
 void append_to_line(Node** line, int32_t* used, const char* bytes, int32_t n) {
   int32_t capacity = *line ? str_len(*line) : 0;
-  if (*used + static_cast<int64_t>(n) > capacity) {
+  int64_t needed = static_cast<int64_t>(*used) + n;
+  if (needed > capacity) {
+    constexpr int64_t LIMIT = MAX_STRING_SIZE - 1;  // text bytes of the largest string
+    if (needed > LIMIT) lisp_fail("insufficient string space");
     int64_t wanted = 2 * static_cast<int64_t>(capacity);
-    if (wanted < *used + static_cast<int64_t>(n)) wanted = *used + static_cast<int64_t>(n);
-    if (wanted > INT32_MAX - 1) lisp_fail("insufficient string space");
+    if (wanted < needed) wanted = needed;
+    if (wanted > LIMIT) wanted = LIMIT;
     Node* grown = new_string(static_cast<int32_t>(wanted) + 1);  // *line is the caller's root
     if (*used > 0) memcpy(str_bytes(grown), str_text(*line), static_cast<size_t>(*used));
     *line = grown;
@@ -138,7 +141,8 @@ Node* builtin_write_byte() {
   Node* stream = output_stream_arg();
   last_arg();
   int32_t value = fixval(n);
-  if (unnamed_streamp(stream)) make_char(value);  // "character code out of range" outside 0..255
+  if (unnamed_streamp(stream) && (value < 0 || value > 255))
+    lisp_error("character code out of range", n);
   protect_keep(&stream);
   stream_put_char(stream, value & 0xFF);
   unprotect();

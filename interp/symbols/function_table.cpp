@@ -15,11 +15,22 @@ const FunctionEntry function_table[FUNCTION_TABLE_SIZE + 1] = {
 #undef TABLE_ENTRY
 
 const char* builtin_name(int slot) {
-  static const char* const unnamed[] = {
-      "read-macro-sharp", "read-macro-quote", "read-macro-string", "read-macro-backquote",
-      "read-macro-comma", "read-macro-open",  "read-macro-close",  "read-macro-comment",
-      "reserved",         "reserved",         ":NEW",              ":ISNEW",
-      ":ANSWER",          ":ISNEW",           ":CLASS",            ":SHOW"};
+  static const char* const unnamed[] = {"read-macro-sharp",
+                                        "read-macro-quote",
+                                        "read-macro-string",
+                                        "read-macro-backquote",
+                                        "read-macro-comma",
+                                        "read-macro-open",
+                                        "read-macro-close",
+                                        "read-macro-comment",
+                                        "reserved",
+                                        "reserved",
+                                        ":NEW",
+                                        ":ISNEW",
+                                        ":ANSWER",
+                                        ":ISNEW",
+                                        ":CLASS",
+                                        ":SHOW"};
   if (slot < 0 || slot >= FUNCTION_TABLE_SIZE) return "?";
   if (function_table[slot].name) return function_table[slot].name;
   if (slot < 16) return unnamed[slot];

@@ -57,8 +57,8 @@ void build_fresh_workspace() {
   create_obarray();
   setup_system_symbols();
   init_read_table();
-  for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT,
-                    s_BREAKENABLE, s_GC_FLAG, s_GC_HOOK})
+  for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT, s_BREAKENABLE,
+                    s_GC_FLAG, s_GC_HOOK})
     set_sym_value(sym, NIL);
   set_sym_value(s_INTEGER_FORMAT, make_string("%ld"));
   set_sym_value(s_FLOAT_FORMAT, make_string("%g"));
