@@ -1,5 +1,7 @@
 // Collector tests: pointer reversal leaves every structure as it was, sweep and free-list
 // order, the first collection after start and the growth of the node space.
+#include "memory/gc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
-#include "memory/gc.h"
 #include "memory/node.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
