@@ -14,6 +14,17 @@ int arg_count = 0;
 int sample_counter = 0;
 int trace_indent = 0;
 
+namespace {
+Node* no_hook = NIL;  // stands for both cells until the system symbols exist
+}  // namespace
+Node** evalhook_value = &no_hook;
+Node** tracelist_value = &no_hook;
+
+void locate_eval_cells() {
+  evalhook_value = &s_EVALHOOK->vec.data[SYM_VALUE];
+  tracelist_value = &s_TRACELIST->vec.data[SYM_VALUE];
+}
+
 void init_evaluator() {
   var_env = fun_env = dyn_env = NIL;
   arg_cursor = nullptr;
@@ -46,21 +57,13 @@ inline bool object_frame(Node* bindings) { return consp(bindings) && objectp(car
 
 }  // namespace
 
-Node* eval(Node* form) {
-  if (--sample_counter <= 0) {
+Node* eval_polled_or_hooked(Node* form) {
+  if (sample_counter <= 0) {
     sample_counter = 100;
     host_interrupt_check();
   }
-  if (sym_value(s_EVALHOOK)) return call_eval_hook(form);
-  if (!form) return NIL;
-  switch (form->type) {
-    case CONS:
-      return eval_form(form);
-    case SYMBOL:
-      return lookup_value(form);
-    default:
-      return form;
-  }
+  if (*evalhook_value) return call_eval_hook(form);
+  return eval_no_hook(form);
 }
 
 Node* eval_no_hook(Node* form) {
@@ -82,7 +85,7 @@ Node* eval_form(Node* form) {
   Node* args = cdr(form);
   Node* traced_name = NIL;
   if (symbolp(fun)) {
-    if (sym_value(s_TRACELIST) && traced(fun)) traced_name = fun;
+    if (*tracelist_value && traced(fun)) traced_name = fun;
     fun = lookup_function(fun);
   }
   if (!fun) lisp_error("bad function", NIL);
@@ -149,15 +152,6 @@ Node** begin_frame(Node* fun) {
   return frame;
 }
 
-void finish_frame(Node** frame, int count) {
-  // Both numbers are small enough to be shared nodes in all but frames of hundreds of slots;
-  // everything they could collect is already on the stack.
-  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
-  frame[0] = link;
-  Node* n = make_fixnum(count);
-  frame[2] = n;
-  frame_ptr = frame;
-}
 
 int push_eval_args(Node* fun, Node* forms) {
   Node** frame = begin_frame(fun);

@@ -25,15 +25,40 @@ extern int trace_indent;
 
 void init_evaluator();  // registers and counters back to their start values
 
-Node* eval(Node* form);
+// The value cells of *EVALHOOK* and *TRACELIST*, read at every evaluation; a symbol's element
+// array never moves, so the cells stay valid until the system symbols are set up again.
+extern Node** evalhook_value;
+extern Node** tracelist_value;
+void locate_eval_cells();
+
+Node* eval_polled_or_hooked(Node* form);
 Node* eval_no_hook(Node* form);
 Node* eval_form(Node* form);
+Node* lookup_value(Node* sym);     // retries through the continuable error while unbound
+Node* lookup_function(Node* sym);  // likewise for functions
+
+// Every 100th evaluation polls for the break keys; a non-NIL *EVALHOOK* takes every form.
+inline Node* eval(Node* form) {
+  if (--sample_counter <= 0 || *evalhook_value) return eval_polled_or_hooked(form);
+  if (!form) return NIL;
+  if (form->type == CONS) return eval_form(form);
+  if (form->type == SYMBOL) return lookup_value(form);
+  return form;
+}
 Node* eval_body(Node* body);  // each form in turn; the last value, NIL when none
 
 // Frame building. begin_frame pushes link, function and a count placeholder and returns the
 // frame's start; finish_frame stores the count and makes the frame current.
 Node** begin_frame(Node* fun);
-void finish_frame(Node** frame, int count);
+// Both numbers are shared nodes in all but frames of hundreds of slots; whatever making them
+// could collect is already on the stack.
+inline void finish_frame(Node** frame, int count) {
+  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
+  frame[0] = link;
+  Node* n = make_fixnum(count);
+  frame[2] = n;
+  frame_ptr = frame;
+}
 int push_eval_args(Node* fun, Node* forms);
 int push_args(Node* fun, Node* list);
 Node* apply_frame(int count);

@@ -227,25 +227,29 @@ void mark_node(Node* root) {
 }
 
 void sweep_nodes() {
-  free_list = NIL;
-  free_count = 0;
+  // Types whose nodes own storage outside the node.
+  constexpr unsigned owners = 1u << STRING | 1u << SYMBOL | 1u << OBJECT | 1u << ARRAY |
+                              1u << CLOSURE | 1u << FILE_STREAM;
+  Node* list = NIL;
+  int32_t count = 0;
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
     if (is_preallocated(seg)) continue;
-    for (int32_t i = 0; i < seg->count; ++i) {
-      Node* n = &seg->nodes[i];
+    Node* end = seg->nodes + seg->count;
+    for (Node* n = seg->nodes; n < end; ++n) {
       if (n->flags & FLAG_MARKED) {
         n->flags = 0;
         continue;
       }
-      if (n->type != FREE_NODE) free_node_storage(n);
+      if ((owners >> n->type) & 1u) free_node_storage(n);
       n->type = FREE_NODE;
-      n->flags = 0;
       n->pair.car = NIL;
-      n->pair.cdr = free_list;
-      free_list = n;
-      ++free_count;
+      n->pair.cdr = list;
+      list = n;
+      ++count;
     }
   }
+  free_list = list;
+  free_count = count;
 }
 
 void stress_collect() { reclaim(); }
@@ -273,10 +277,10 @@ void find_memory() {
   ++gc_count;
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
-  // Grow until at least two thirds of the ordinary heap are free, so that the cost of a
+  // Grow until at least three quarters of the ordinary heap are free, so that the cost of a
   // collection stays proportional to the allocation it makes room for, however much is live.
   auto ordinary = [] { return node_count - FIXNUM_SEGMENT_SIZE - CHAR_SEGMENT_SIZE; };
-  while (free_count < node_segment_size || 3 * static_cast<int64_t>(free_count) < 2 * ordinary()) {
+  while (free_count < node_segment_size || 4 * static_cast<int64_t>(free_count) < 3 * ordinary()) {
     if (!add_node_segment()) break;
   }
   report_and_hook(total, free_after_sweep);

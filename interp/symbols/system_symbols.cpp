@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "eval/eval.h"
 #include "memory/alloc.h"
 #include "symbols/function_table.h"
 #include "symbols/symbol_table.h"
@@ -47,6 +48,7 @@ void setup_system_symbols() {
     }
     if (s.ref == &s_T) set_sym_value(s_T, s_T);
   }
+  locate_eval_cells();
   reset_standard_streams();
   object_class = sym_value(s_TYPE_OBJECT);
   class_class = sym_value(s_CLASS);

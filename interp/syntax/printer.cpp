@@ -29,12 +29,6 @@ void put(Node* stream, int c) { stream_put_char(stream, c & 255); }
 bool is_upper(int c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
 
-// The names of the routines by slot, for the built-ins that have no Lisp name.
-#define ROUTINE_NAME(slot, name, kind, routine) #routine,
-constexpr const char* ROUTINE_NAMES[] = {FUNCTION_TABLE(ROUTINE_NAME)};
-#undef ROUTINE_NAME
-static_assert(sizeof(ROUTINE_NAMES) / sizeof(ROUTINE_NAMES[0]) == FUNCTION_TABLE_SIZE);
-
 // *INTEGER-FORMAT* and *FLOAT-FORMAT* are user strings handed to snprintf, so only a format
 // with exactly one conversion of the right kind is used: flags, a width and a precision of at
 // most three digits each (no "*"), "l" for integers, and "%%" anywhere as literal text.
@@ -230,32 +224,13 @@ void print_address_form(Node* stream, const char* label, const Node* v) {
   print_address_tail(stream, v);
 }
 
-// A built-in without a Lisp name shows its routine's name in Lisp style: read_macro_sharp
-// as READ-MACRO-SHARP, builtin_reserved as RESERVED.
-void print_routine_name(Node* stream, int slot) {
-  if (slot < 0 || slot >= FUNCTION_TABLE_SIZE) {
-    print_text(stream, "UNKNOWN");
-    return;
-  }
-  const char* name = ROUTINE_NAMES[slot];
-  constexpr char PREFIX[] = "builtin_";
-  bool prefixed = true;
-  for (int i = 0; PREFIX[i]; ++i) prefixed = prefixed && name[i] == PREFIX[i];
-  if (prefixed) name += sizeof PREFIX - 1;
-  for (; *name; ++name)
-    put(stream, *name == '_' ? '-' : is_lower(*name) ? *name - 'a' + 'A' : *name);
-}
-
+// builtin_name gives a name for the unnamed slots too (the read macros, the methods).
 void print_builtin(Node* stream, Node* v, const char* kind) {
   print_text(stream, "#<");
   print_text(stream, kind);
   put(stream, '-');
-  int slot = v->subr.slot;
-  const char* name = slot >= 0 && slot < FUNCTION_TABLE_SIZE ? builtin_name(slot) : nullptr;
-  if (name && *name)
-    print_text(stream, name);
-  else
-    print_routine_name(stream, slot);
+  const char* name = builtin_name(v->subr.slot);
+  print_text(stream, name ? name : "?");
   print_address_tail(stream, v);
 }
 

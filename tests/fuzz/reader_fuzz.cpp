@@ -1,6 +1,7 @@
 // Fuzz target for the reader: arbitrary bytes are put into a string stream and read as
-// expressions until end of file. Errors land in a frame of our own and reading goes on after
-// them, as at the top level; the reader must never crash, overrun a buffer or leak.
+// expressions until end of file, and each value read is printed to NIL in both styles. Errors
+// land in a frame of our own and reading goes on after them, as at the top level; neither the
+// reader nor the printer may crash, overrun a buffer or leak.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,7 @@
 #include "memory/alloc.h"
 #include "streams/stream.h"
 #include "symbols/system_symbols.h"
+#include "syntax/printer.h"
 #include "syntax/reader.h"
 
 namespace {
@@ -23,8 +25,14 @@ void start_interpreter() {
   init_stack_guard();
   init_memory();
   init_evaluator();
+  break_level = 0;
+  context_top = nullptr;
+  static ContextFrame init;
+  begin_context(&init, CTX_TOP_LEVEL, NIL);
+  if (RESUME_POINT(init)) __builtin_trap();  // building the workspace must not fail
   build_fresh_workspace();
-  set_sym_value(s_BREAKENABLE, NIL);  // errors are reported and abandoned, never a break loop
+  end_context(&init);
+  set_sym_value(s_BREAKENABLE, NIL);   // errors are reported and abandoned, never a break loop
   set_sym_value(s_ERROR_OUTPUT, NIL);  // and reported to nowhere
   set_sym_value(s_DEBUG_IO, NIL);
   set_sym_value(s_TRACE_OUTPUT, NIL);
@@ -47,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   begin_context(&frame, CTX_TOP_LEVEL, NIL);
   RESUME_POINT(frame);  // after an error, reading goes on with what is left of the input
   while (read_expression(input, &value)) {
+    flat_size(value, true);
+    flat_size(value, false);
   }
   end_context(&frame);
   unprotect(2);
