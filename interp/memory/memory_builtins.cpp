@@ -13,8 +13,8 @@ Node* builtin_gc() {
 
 Node* builtin_expand() {
   int32_t n = 1;
-  // The count is 16 bits: a large value must not quietly claim gigabytes of segments.
-  if (more_args()) n = static_cast<int16_t>(fixval(next_fixnum()));
+  // The whole 32-bit count: the heap's own ceiling stops a count that asks for too much.
+  if (more_args()) n = fixval(next_fixnum());
   last_arg();
   int32_t added = 0;
   while (added < n && add_node_segment()) ++added;
