@@ -25,6 +25,9 @@ constexpr int ARG_STACK_SIZE = 1000;
 constexpr int32_t MAX_VECTOR_SIZE = 1 << 26;
 constexpr int32_t MAX_STRING_SIZE = 1 << 30;
 constexpr int32_t MAX_SEGMENT_SIZE = 1 << 24;
+// The node space stops growing here (about 3 GB of nodes), so that a request for more than the
+// host can hold is refused as "insufficient node space" rather than by the host killing us.
+constexpr int64_t MAX_HEAP_NODES = int64_t{1} << 27;
 
 // Allocation state.
 extern NodeSegment* segment_list;

@@ -262,6 +262,7 @@ void collect_garbage() {
 
 bool add_node_segment() {
   if (node_segment_size <= 0) return false;
+  if (static_cast<int64_t>(node_count) + node_segment_size > MAX_HEAP_NODES) return false;
   NodeSegment* seg = new_node_segment(node_segment_size);
   if (!seg) return false;
   for (int32_t i = 0; i < seg->count; ++i) {

@@ -13,6 +13,7 @@ Node* builtin_gc() {
 
 Node* builtin_expand() {
   int32_t n = 1;
+  // The whole 32-bit count: the heap's own ceiling stops a count that asks for too much.
   if (more_args()) n = fixval(next_fixnum());
   last_arg();
   int32_t added = 0;
