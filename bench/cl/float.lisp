@@ -1,5 +1,5 @@
 ; FLOAT: a numeric loop over doubles with FLOAT, *, + and SQRT.
-; Prints the whole thousands of the sum of (SQRT (* (FLOAT I) 1.5)) for I below 1000000.
+; Prints the whole thousands of the sum of (SQRT (* (FLOAT I) 1.5)) for I below 2000000.
 ;
 ; Common Lisp version of float.lsp for the CLISP and ECL runs: the same algorithm and
 ; checksum; global variables are declared with DEFPARAMETER, and the numbers are
@@ -10,4 +10,4 @@
        (s 0d0 (+ s (sqrt (* (float i 1d0) 1.5d0)))))
       ((= i n) s)))
 
-(print (truncate (/ (float-loop 1000000) 1000d0)))
+(print (truncate (/ (float-loop 2000000) 1000d0)))

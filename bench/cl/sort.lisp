@@ -24,4 +24,4 @@
        (s 0 (rem (+ (* s 3) (sort-round)) 1000003)))
       ((= i n) s)))
 
-(print (run-sort 500))
+(print (run-sort 1000))

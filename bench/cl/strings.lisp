@@ -28,4 +28,4 @@
        (s 0 (rem (+ s (string-round)) 1000003)))
       ((= i n) s)))
 
-(print (run-strings 1000))
+(print (run-strings 2000))

@@ -25,5 +25,5 @@
       (setq s (% (+ s (string-round)) 1000003)))
     s))
 
-(println (run-strings 1000))
+(println (run-strings 2000))
 (exit)
