@@ -104,14 +104,18 @@ void normal_exit() {
   host_exit(0);
 }
 
-int norvo_main(int argc, char** argv) {
-  CommandLine options = scan_options(argc, argv);
-  host_start("NORVO version 2.0");
+void init_interpreter() {
   init_stack_guard();
   init_memory();
   init_evaluator();
   break_level = 0;
   context_top = nullptr;
+}
+
+int norvo_main(int argc, char** argv) {
+  CommandLine options = scan_options(argc, argv);
+  host_start("NORVO version 2.0");
+  init_interpreter();
 
   // Initialisation: anything that unwinds here, or a restore, is fatal.
   static ContextFrame init;

@@ -6,6 +6,8 @@
 [[noreturn]] void fatal_error(const char* message);  // "error: %s" on standard output, exit 0
 [[noreturn]] void normal_exit();
 int norvo_main(int argc, char** argv);
+// Memory, the evaluator's registers and the stack guard; no workspace yet.
+void init_interpreter();
 
 struct Node;
 // Evaluates an expression read at a prompt, shifting the history variables around it.

@@ -11,6 +11,7 @@
 #include "memory/alloc.h"
 #include "streams/stream.h"
 #include "symbols/system_symbols.h"
+#include "symbols/toplevel.h"
 #include "syntax/printer.h"
 #include "syntax/reader.h"
 
@@ -22,11 +23,7 @@ Node* value = NIL;
 ContextFrame frame;
 
 void start_interpreter() {
-  init_stack_guard();
-  init_memory();
-  init_evaluator();
-  break_level = 0;
-  context_top = nullptr;
+  init_interpreter();
   static ContextFrame init;
   begin_context(&init, CTX_TOP_LEVEL, NIL);
   if (RESUME_POINT(init)) __builtin_trap();  // building the workspace must not fail
