@@ -50,6 +50,19 @@ size_t in_end = 0;
 bool in_eof = false;
 bool mid_line = false;  // some of the current line has been delivered, not its line feed
 
+// The transcript gets each input line whole when its first byte is read, as the terminal
+// copies a line when Enter completes it; a line longer than the buffer goes on at each refill.
+bool copying_line = false;
+
+void copy_line_to_transcript() {
+  const unsigned char* start = in_buffer + in_next;
+  const unsigned char* end = in_buffer + in_end;
+  const unsigned char* stop = static_cast<const unsigned char*>(memchr(start, '\n', end - start));
+  copying_line = !stop;
+  if (stop) end = stop + 1;
+  fwrite(start, 1, static_cast<size_t>(end - start), transcript_file);
+}
+
 int raw_byte() {
   if (in_next == in_end) {
     if (in_eof) return -1;
@@ -63,6 +76,7 @@ int raw_byte() {
     }
     in_next = 0;
     in_end = static_cast<size_t>(n);
+    if (copying_line && transcript_file) copy_line_to_transcript();
   }
   return in_buffer[in_next++];
 }
@@ -216,7 +230,14 @@ void host_exit(int status) {
 
 int console_get_char() {
   if (terminal) return terminal_get_char();
+  if (!mid_line && transcript_file && in_next < in_end) copy_line_to_transcript();
   int c = raw_byte();
+  if (!mid_line && transcript_file && c >= 0 && in_next == 1) {
+    // The line began with a refill: copy it from its first byte.
+    --in_next;
+    copy_line_to_transcript();
+    ++in_next;
+  }
   mid_line = c >= 0 && c != '\n';
   return c;
 }

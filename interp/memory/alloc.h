@@ -108,7 +108,6 @@ Node* new_vector(int32_t n);
 Node* new_object(Node* cls, int32_t n);                            // callers protect cls
 Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
 NodeSegment* new_node_segment(int32_t n);
-void release_heap();  // frees every segment and what hangs off its nodes (workspace restore)
 
 // The shared node of a small integer; valid only for -128..255.
 inline Node* small_fixnum(int n) { return &fixnum_segment->nodes[n - FIXNUM_CACHE_LOW]; }
