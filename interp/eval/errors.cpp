@@ -100,8 +100,8 @@ void init_stack_guard() {
   if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     size = static_cast<size_t>(limit.rlim_cur);
   if (size > (256u << 20)) size = 256u << 20;
-  size_t reserve = size / 4;
-  if (reserve < (64u << 10)) reserve = 64u << 10;
+  size_t reserve = size / 8;
+  if (reserve < (32u << 10)) reserve = 32u << 10;
   if (reserve > (1u << 20)) reserve = 1u << 20;
   native_stack_guard = size > reserve ? here - (size - reserve) : here;
   native_stack_limit = native_stack_guard;
