@@ -240,6 +240,69 @@ Node* builtin_loop() {
   return jump_value;
 }
 
+namespace {
+
+bool is_special_form(Node* fun, Builtin handler) {
+  return fun && fun->type == FSUBR && fun->subr.handler == handler;
+}
+
+// Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
+// taking the GO as a jump inside this body when the label is one of its own: the loop idiom
+// then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
+// frames and argument registers, every evaluation is counted, a hook or a break key takes the
+// ordinary path. Returns false, having done nothing, when the statement is not of that shape;
+// otherwise true, with the registers just after the label when the GO was taken here.
+bool run_if_go(Node* statement, Node** start, int start_count) {
+  Node* args = cdr(statement);
+  if (!symbolp(car(statement)) || !consp(args) || !consp(cdr(args))) return false;
+  Node* then_form = car(cdr(args));
+  Node* rest = cdr(cdr(args));
+  if (!consp(then_form) || !symbolp(car(then_form)) ||
+      !(rest == NIL || (consp(rest) && !cdr(rest))))
+    return false;
+  Node* fun = env_function(car(statement));
+  if (!is_special_form(fun, builtin_if)) return false;
+  if (--sample_counter <= 0 || *evalhook_value) {
+    eval_polled_or_hooked(statement);
+    return true;
+  }
+  Node** saved_cursor = arg_cursor;
+  int saved_count = arg_count;
+  int count = push_args(fun, args);
+  arg_cursor = frame_ptr + 3;
+  arg_count = count;
+  Node* test = eval(frame_ptr[3]);
+  Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
+  bool evaluated = false;
+  if (test && --sample_counter > 0 && !*evalhook_value) {
+    Node* go = lookup_function(car(branch));
+    if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
+      Node* label = car(cdr(branch));
+      for (int i = 0; i < start_count; ++i) {
+        if (start[i] == label) {
+          pop_frame();
+          arg_cursor = start + i + 1;
+          arg_count = start_count - i - 1;
+          return true;
+        }
+      }
+      eval_form(branch);  // a label of an outer body: the ordinary transfer
+    } else {
+      eval_form(branch);
+    }
+    evaluated = true;
+  } else if (test) {
+    ++sample_counter;  // eval counts this evaluation itself
+  }
+  if (!evaluated) eval(branch);
+  pop_frame();
+  arg_cursor = saved_cursor;
+  arg_count = saved_count;
+  return true;
+}
+
+}  // namespace
+
 void run_tagbody() {
   ContextFrame body;
   begin_context(&body, CTX_GO, NIL);
@@ -253,7 +316,8 @@ void run_tagbody() {
   while (arg_count > 0) {
     Node* statement = *arg_cursor++;
     --arg_count;
-    if (consp(statement)) eval(statement);  // any atom is a label
+    if (!consp(statement)) continue;  // any atom is a label
+    if (!run_if_go(statement, start, start_count)) eval(statement);
   }
   end_context(&body);
 }
