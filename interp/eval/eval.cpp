@@ -281,7 +281,7 @@ Node* lookup_value(Node* sym) {
 }
 
 Node* lookup_function(Node* sym) {
-  Node* f = env_function(sym);
+  Node* f = fun_env ? env_function(sym) : sym_function(sym);
   while (f == unbound_marker) {
     unbound_function_error(sym);
     f = env_function(sym);
@@ -289,13 +289,6 @@ Node* lookup_function(Node* sym) {
   return f;
 }
 
-void bind_in(Node* frame, Node* sym, Node* value) {
-  Node* pair = make_cons(sym, value);
-  Node* bindings = make_cons(pair, car(frame));
-  set_car(frame, bindings);
-}
-
-void bind(Node* sym, Node* value) { bind_in(var_env, sym, value); }
 
 void dyn_bind(Node* sym, Node* value) {
   protect_keep(&value);

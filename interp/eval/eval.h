@@ -76,10 +76,13 @@ Node* env_value(Node* sym);  // may be unbound_marker
 void set_env_value(Node* sym, Node* value);
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
-Node* lookup_value(Node* sym);      // retries through the continuable error while unbound
-Node* lookup_function(Node* sym);   // likewise for functions
-void bind(Node* sym, Node* value);  // into the first frame of var_env
-void bind_in(Node* frame, Node* sym, Node* value);
+// A new binding at the front of a frame's binding list; the frame must be reachable.
+inline void bind_in(Node* frame, Node* sym, Node* value) {
+  Node* pair = make_cons(sym, value);
+  Node* bindings = make_cons(pair, car(frame));  // make_cons keeps pair alive
+  set_car(frame, bindings);
+}
+inline void bind(Node* sym, Node* value) { bind_in(var_env, sym, value); }  // first frame
 void dyn_bind(Node* sym, Node* value);
 void dyn_unbind(Node* saved);
 // Continuable errors; they return when the user continues from the break loop.
