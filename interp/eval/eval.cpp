@@ -152,7 +152,6 @@ Node** begin_frame(Node* fun) {
   return frame;
 }
 
-
 int push_eval_args(Node* fun, Node* forms) {
   Node** frame = begin_frame(fun);
   int count = 0;
@@ -288,7 +287,6 @@ Node* lookup_function(Node* sym) {
   }
   return f;
 }
-
 
 void dyn_bind(Node* sym, Node* value) {
   protect_keep(&value);

@@ -228,8 +228,8 @@ void mark_node(Node* root) {
 
 void sweep_nodes() {
   // Types whose nodes own storage outside the node.
-  constexpr unsigned owners = 1u << STRING | 1u << SYMBOL | 1u << OBJECT | 1u << ARRAY |
-                              1u << CLOSURE | 1u << FILE_STREAM;
+  constexpr unsigned owners =
+      1u << STRING | 1u << SYMBOL | 1u << OBJECT | 1u << ARRAY | 1u << CLOSURE | 1u << FILE_STREAM;
   Node* list = NIL;
   int32_t count = 0;
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
