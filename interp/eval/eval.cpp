@@ -51,10 +51,6 @@ Node* call_eval_hook(Node* form) {
   return value;
 }
 
-// A binding list whose car is an OBJECT belongs to a method call; its variables are the
-// object's, which message sending looks up.
-inline bool object_frame(Node* bindings) { return consp(bindings) && objectp(car(bindings)); }
-
 }  // namespace
 
 Node* eval_polled_or_hooked(Node* form) {
@@ -226,48 +222,51 @@ Node* call_function2(Node* fun, Node* a, Node* b) {
   return apply_frame(2);
 }
 
-Node* env_value(Node* sym) {
-  for (Node* frame = var_env; frame; frame = cdr(frame)) {
-    Node* bindings = car(frame);
-    if (object_frame(bindings)) continue;
-    for (; bindings; bindings = cdr(bindings)) {
-      Node* pair = car(bindings);
-      if (car(pair) == sym) return cdr(pair);
+// The environments are lists that Lisp code can reach (a hook receives them, EVALHOOK takes
+// one), so the walks accept any shape: what is not a cons ends a list, and an entry that is
+// not a pair binds nothing.
+namespace {
+
+// The binding pair of sym in env, or NIL. A binding list whose car is an OBJECT is the frame of
+// a method call, whose variables message sending looks up; it binds nothing here.
+inline Node* find_binding(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) return pair;
+      } else if (objectp(pair)) {
+        break;
+      }
     }
   }
-  return sym_value(sym);
+  return NIL;
+}
+
+}  // namespace
+
+Node* env_value(Node* sym) {
+  Node* pair = find_binding(var_env, sym);
+  return pair ? cdr(pair) : sym_value(sym);
 }
 
 void set_env_value(Node* sym, Node* value) {
-  for (Node* frame = var_env; frame; frame = cdr(frame)) {
-    Node* bindings = car(frame);
-    if (object_frame(bindings)) continue;
-    for (; bindings; bindings = cdr(bindings)) {
-      Node* pair = car(bindings);
-      if (car(pair) == sym) {
-        set_cdr(pair, value);
-        return;
-      }
-    }
-  }
-  set_sym_value(sym, value);
+  if (Node* pair = find_binding(var_env, sym))
+    set_cdr(pair, value);
+  else
+    set_sym_value(sym, value);
 }
 
 Node* env_function(Node* sym) {
-  for (Node* frame = fun_env; frame; frame = cdr(frame))
-    for (Node* bindings = car(frame); bindings; bindings = cdr(bindings))
-      if (car(car(bindings)) == sym) return cdr(car(bindings));
-  return sym_function(sym);
+  Node* pair = find_binding(fun_env, sym);
+  return pair ? cdr(pair) : sym_function(sym);
 }
 
 void set_env_function(Node* sym, Node* value) {
-  for (Node* frame = fun_env; frame; frame = cdr(frame))
-    for (Node* bindings = car(frame); bindings; bindings = cdr(bindings))
-      if (car(car(bindings)) == sym) {
-        set_cdr(car(bindings), value);
-        return;
-      }
-  set_sym_function(sym, value);
+  if (Node* pair = find_binding(fun_env, sym))
+    set_cdr(pair, value);
+  else
+    set_sym_function(sym, value);
 }
 
 Node* lookup_value(Node* sym) {

@@ -23,20 +23,6 @@ bool member_eq(Node* x, Node* list) {
   return false;
 }
 
-// True when frames has the shape the environment lookups walk: a list of frames, each holding
-// a list of (name . value) pairs or, in a variable environment, an (object . class) pair.
-bool environment_shape(Node* frames, bool variables) {
-  for (; frames; frames = cdr(frames)) {
-    if (!consp(frames)) return false;
-    Node* bindings = car(frames);
-    if (variables && consp(bindings) && objectp(car(bindings))) continue;
-    for (; bindings; bindings = cdr(bindings)) {
-      if (!consp(bindings) || !consp(car(bindings))) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void trace_enter(Node* name, int count, Node** first) {
@@ -103,10 +89,6 @@ Node* builtin_evalhook() {
   Node* apply_hook = next_arg();
   Node* env = more_args() ? next_list() : NIL;
   last_arg();
-  // A pair that is not an environment would send the lookups through arbitrary nodes.
-  if (env && !(environment_shape(car(env), true) && environment_shape(cdr(env), false))) {
-    bad_arg_type(env);
-  }
   Node* saved_var_env = var_env;
   Node* saved_fun_env = fun_env;
   check_eval_room(2);
