@@ -2,6 +2,8 @@
 // output buffered for both standard handles in the order it was written, the transcript copy.
 #include "host/console.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +14,9 @@
 #include <initializer_list>
 
 #include "eval/context.h"
+#include "eval/errors.h"
+#include "memory/alloc.h"
+#include "streams/stream.h"
 
 FILE* transcript_file = nullptr;
 
@@ -35,12 +40,17 @@ void write_all(int fd, const char* p, size_t n) {
   }
 }
 
+// Output to a terminal is written at the end of every line, so that a long computation shows
+// its lines as they come; output to a pipe or file waits for the buffer to fill or for a read.
+bool line_flushed[3] = {false, false, false};
+
 void out_byte(int fd, char c) {
   if (fd != out_fd || out_used == sizeof out_buffer) {
     console_flush_output();
     out_fd = fd;
   }
   out_buffer[out_used++] = c;
+  if (c == '\n' && line_flushed[fd]) console_flush_output();
 }
 
 // Input from a pipe or file: read in blocks; a line of any length passes whole.
@@ -86,7 +96,18 @@ bool terminal = false;
 termios saved_modes;
 bool modes_changed = false;
 
+// Keys that arrive while no line is being typed raise SIGIO, which only sets this flag; the
+// break-key poll then reads them. Polling therefore costs a flag test until a key is pressed.
+volatile sig_atomic_t keys_arrived = 0;
+int saved_file_flags = -1;
+
+void note_keys(int) { keys_arrived = 1; }
+
 void restore_terminal() {
+  if (saved_file_flags >= 0) {
+    fcntl(0, F_SETFL, saved_file_flags);
+    saved_file_flags = -1;
+  }
   if (modes_changed) {
     tcsetattr(0, TCSAFLUSH, &saved_modes);
     modes_changed = false;
@@ -111,6 +132,29 @@ void enter_raw_mode() {
   atexit(restore_terminal);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, restore_and_reraise);
+  struct sigaction action {};
+  action.sa_handler = note_keys;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGIO, &action, nullptr);
+  int flags = fcntl(0, F_GETFL);
+  if (flags >= 0 && fcntl(0, F_SETOWN, getpid()) == 0 && fcntl(0, F_SETFL, flags | O_ASYNC) == 0)
+    saved_file_flags = flags;
+}
+
+// A key waiting on the terminal, or 0.
+int key_poll() {
+  pollfd p{0, POLLIN, 0};
+  unsigned char c;
+  if (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && read(0, &c, 1) == 1) return c;
+  return 0;
+}
+
+void show_memory_status() {
+  char text[80];
+  snprintf(text, sizeof text, "\n[ Free: %d, GC calls: %d, Total: %ld ]",
+           static_cast<int16_t>(free_count), gc_count, static_cast<long>(bytes_allocated));
+  text_to_stderr(text);
+  console_flush_output();  // no line feed follows
 }
 
 // The terminal line editor: a line is edited until Enter, then delivered byte by byte.
@@ -207,6 +251,8 @@ int terminal_get_char() {
 
 void host_start(const char* banner) {
   terminal = isatty(0);
+  line_flushed[1] = isatty(1);
+  line_flushed[2] = isatty(2);
   if (terminal) enter_raw_mode();
   for (const char* p = banner; *p; ++p) out_byte(1, *p);
   out_byte(1, '\n');
@@ -269,5 +315,21 @@ void console_break_line() {
   console_put_char(stdout, '\n');
 }
 
-// Break keys are polled only on a terminal; a pipe carries program text, not keys.
-void host_interrupt_check() {}
+// Break keys are polled only on a terminal; a pipe carries program text, not keys. A polled
+// key is consumed: Ctrl-B opens a break loop, Ctrl-C goes to the top level, Ctrl-T shows the
+// memory status, and any other key is dropped.
+void host_interrupt_check() {
+  if (!keys_arrived) return;
+  keys_arrived = 0;
+  while (int k = key_poll()) {
+    if (k == 2) {
+      console_break_line();
+      break_here("BREAK", no_value());
+    } else if (k == 3) {
+      console_break_line();
+      to_top_level();
+    } else if (k == 20) {
+      show_memory_status();
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Drives norvo in a real pseudo-terminal through tmux: the line editor's keys, the echo, the
-end-of-input keys, and the terminal modes left as they were when the program ends."""
+break keys, the end-of-input keys, and the terminal modes left as they were when the program
+ends."""
 import argparse
 import os
 import shutil
@@ -95,6 +96,21 @@ def main():
             term.text("(car 5)")
             term.keys("Enter")
             check(term.wait_for("error: bad argument type - 5\n> "), "errors are reported", term)
+            # The break keys are polled while a computation runs.
+            term.text("(loop)")
+            term.keys("Enter")
+            time.sleep(0.2)
+            term.keys("C-t")
+            check(term.wait_for("[ Free: "), "Ctrl-T shows the memory status", term)
+            term.keys("C-b")
+            check(term.wait_for("break: BREAK\nif continued: return from BREAK\n1> "),
+                  "Ctrl-B opens a break loop", term)
+            term.text("(continue)")
+            term.keys("Enter")
+            check(term.wait_for("[ continue from break loop ]"), "the loop resumes", term)
+            term.keys("C-c")
+            check(term.wait_for("[ continue from break loop ]\n\n[ back to top level ]\n> "),
+                  "Ctrl-C stops the computation", term)
             # Ctrl-Z on a typed line ends the input: the program ends with status 0.
             term.text("(a")
             term.keys("C-z")
