@@ -69,9 +69,13 @@ Node* eval_no_hook(Node* form) {
   return form;
 }
 
+// The cursor is protected: a form may cut the list it belongs to, and the rest must then stay
+// reachable until it has been walked.
 Node* eval_body(Node* body) {
   Node* value = NIL;
+  protect_keep(&body);
   for (; consp(body); body = cdr(body)) value = eval(car(body));
+  unprotect();
   return value;
 }
 
@@ -148,10 +152,14 @@ Node** begin_frame(Node* fun) {
   return frame;
 }
 
+// An argument form may cut the list of the ones after it, so the rest must stay reachable
+// while the arguments are evaluated: the frame's count slot, unused until the frame is
+// finished and marked like the rest of the stack, holds the cursor meanwhile.
 int push_eval_args(Node* fun, Node* forms) {
   Node** frame = begin_frame(fun);
   int count = 0;
   for (; consp(forms); forms = cdr(forms)) {
+    frame[2] = forms;
     Node* v = eval(car(forms));
     arg_push(v);
     ++count;

@@ -22,19 +22,12 @@ Node* take_element(Node** rest) {
   return car(list);
 }
 
-// Appends cell to the list being built in *head, whose last cons is *tail.
-void append_cell(Node* cell, Node** head, Node** tail) {
-  if (*tail) {
-    set_cdr(*tail, cell);
-  } else {
-    *head = cell;
-  }
-  *tail = cell;
-}
-
 // Expands a backquote template. The walk along the top level of a list is a loop, so only the
-// depth of nesting through cars costs native stack and, one cell a level, the EvalStack; the
-// template itself is kept alive by the form that holds it.
+// depth of nesting through cars costs native stack and, one cell a level, the EvalStack.
+//
+// A comma's form may cut the template being walked, so the rest of it must stay reachable:
+// the one protected cell holds the template until the expansion has a cons, then the
+// expansion, whose last cdr holds the rest of the template until the next cons replaces it.
 Node* expand_backquote(Node* x) {
   check_native_stack();
   if (!consp(x)) return x;
@@ -42,24 +35,35 @@ Node* expand_backquote(Node* x) {
     if (!consp(cdr(x))) lisp_fail("bad comma expression");
     return eval(car(cdr(x)));
   }
-  Node* head;  // the expansion so far; tail is its last cons
+  Node* keep;
+  protect(&keep);
+  keep = x;
+  Node* head = NIL;  // the expansion so far; tail is its last cons
   Node* tail = NIL;
-  protect(&head);
+  auto append = [&](Node* cell) {
+    if (tail)
+      set_cdr(tail, cell);
+    else
+      head = keep = cell;
+    tail = cell;
+  };
   for (; consp(x) && car(x) != s_COMMA; x = cdr(x)) {
+    if (tail) set_cdr(tail, x);
     Node* e = car(x);
     if (consp(e) && car(e) == s_COMMA_AT) {
       if (!consp(cdr(e))) lisp_fail("bad comma-at expression");
       Node* spliced;
       protect(&spliced);
       spliced = eval(car(cdr(e)));
-      for (Node* v = spliced; consp(v); v = cdr(v))
-        append_cell(make_cons(car(v), NIL), &head, &tail);
+      for (Node* v = spliced; consp(v); v = cdr(v)) append(make_cons(car(v), x));
       unprotect();
     } else {
-      append_cell(make_cons(expand_backquote(e), NIL), &head, &tail);
+      Node* value = expand_backquote(e);
+      append(make_cons(value, x));
     }
   }
   // What is left is an atom tail or the (COMMA form) tail of a dotted comma.
+  if (tail) set_cdr(tail, x);
   Node* last = expand_backquote(x);
   Node* result = head;
   if (tail) {
