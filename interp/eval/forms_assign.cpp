@@ -21,6 +21,7 @@ void call_setf_function(Node* fun, Node* forms, Node* value) {
   Node** frame = begin_frame(fun);
   int count = 1;
   for (; consp(forms); forms = cdr(forms)) {
+    frame[2] = forms;  // the count slot keeps the rest of the forms alive until it is filled
     arg_push(eval(car(forms)));
     ++count;
   }
@@ -35,8 +36,9 @@ void assign_place(Node* place, Node* value) {
   Node* name = form_match(SYMBOL, &rest);
   Node* first;
   Node* second;
-  check_eval_room(2);
-  protect(&first);  // place arguments are fresh values the next evaluation may collect
+  check_eval_room(3);
+  protect_keep(&rest);  // an argument form may cut the place being read
+  protect(&first);      // place arguments are fresh values the next evaluation may collect
   protect(&second);
   if (name == s_GET) {
     first = form_eval_match(SYMBOL, &rest);
@@ -81,7 +83,7 @@ void assign_place(Node* place, Node* value) {
     if (!fun) lisp_fail("bad place form");
     call_setf_function(fun, rest, value);
   }
-  unprotect(2);
+  unprotect(3);
 }
 
 }  // namespace
