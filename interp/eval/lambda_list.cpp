@@ -94,8 +94,9 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   vec_set(closure, CLO_BODY, body);
   protect(&tail);
   protect(&entry);
-
   Node* rest = lambda_list;
+  protect_keep(&rest);  // a collection may run a hook that cuts the list being parsed
+
   tail = NIL;
   while (section_continues(rest)) {
     if (!symbolp(car(rest))) bad_formals();
@@ -165,7 +166,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
     }
   }
   if (rest) bad_formals();
-  unprotect(8);
+  unprotect(9);
   return closure;
 }
 
