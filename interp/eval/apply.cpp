@@ -1,1 +1,93 @@
-// (in progress)
+// Function application: argument frames on the ArgStack and the call of a frame's function.
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+
+Node** begin_frame(Node* fun) {
+  Node** frame = arg_sp;
+  if (arg_sp + 3 > arg_limit) arg_stack_overflow();
+  arg_sp[0] = NIL;  // link, stored when the frame is complete
+  arg_sp[1] = fun;
+  arg_sp[2] = NIL;
+  arg_sp += 3;
+  return frame;
+}
+
+// An argument form may cut the list of the ones after it, so the rest must stay reachable
+// while the arguments are evaluated: the frame's count slot, unused until the frame is
+// finished and marked like the rest of the stack, holds the cursor meanwhile.
+int push_eval_args(Node* fun, Node* forms) {
+  Node** frame = begin_frame(fun);
+  int count = 0;
+  for (; consp(forms); forms = cdr(forms)) {
+    frame[2] = forms;
+    Node* v = eval(car(forms));
+    arg_push(v);
+    ++count;
+  }
+  finish_frame(frame, count);
+  return count;
+}
+
+int push_args(Node* fun, Node* list) {
+  Node** frame = begin_frame(fun);
+  int count = 0;
+  for (; consp(list); list = cdr(list)) {
+    arg_push(car(list));
+    ++count;
+  }
+  finish_frame(frame, count);
+  return count;
+}
+
+Node* apply_frame(int count) {
+  Node* fun = frame_ptr[1];
+  if (symbolp(fun)) {
+    while (sym_function(fun) == unbound_marker) unbound_function_error(fun);
+    fun = sym_function(fun);
+    frame_ptr[1] = fun;
+  }
+  if (!fun) lisp_error("bad function", NIL);
+  Node* value;
+  switch (fun->type) {
+    case SUBR: {
+      Node** saved_cursor = arg_cursor;
+      int saved_count = arg_count;
+      arg_cursor = frame_ptr + 3;
+      arg_count = count;
+      value = fun->subr.handler();
+      arg_cursor = saved_cursor;
+      arg_count = saved_count;
+      break;
+    }
+    case CONS:
+      if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
+      fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);
+      frame_ptr[1] = fun;
+      [[fallthrough]];
+    case CLOSURE:
+      if (vec_ref(fun, CLO_KIND) != s_LAMBDA) lisp_error("bad function", fun);
+      value = call_closure(fun, count, frame_ptr + 3);
+      break;
+    default:
+      lisp_error("bad function", fun);
+  }
+  pop_frame();
+  return value;
+}
+
+Node* call_function1(Node* fun, Node* a) {
+  Node** frame = begin_frame(fun);
+  arg_push(a);
+  finish_frame(frame, 1);
+  return apply_frame(1);
+}
+
+Node* call_function2(Node* fun, Node* a, Node* b) {
+  Node** frame = begin_frame(fun);
+  arg_push(a);
+  arg_push(b);
+  finish_frame(frame, 2);
+  return apply_frame(2);
+}
