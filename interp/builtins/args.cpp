@@ -71,13 +71,6 @@ bool needs_extension(const char* name) {
   return true;
 }
 
-bool eql(Node* a, Node* b) {
-  if (a == b) return true;
-  if (!a || !b || a->type != b->type) return false;
-  if (a->type == FIXNUM) return a->int_value == b->int_value;
-  if (a->type == FLONUM) return a->float_value == b->float_value;
-  return false;
-}
 
 // Recurses on cars only; cdrs are followed in a loop, so long lists cost no native stack.
 bool equal(Node* a, Node* b) {

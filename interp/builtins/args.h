@@ -47,5 +47,12 @@ Node* get_stream_arg();    // NIL, an UNNAMED-STREAM or an open FILE-STREAM
 Node* get_filename_arg();  // a STRING, or a symbol's print name
 bool needs_extension(const char* name);
 
-bool eql(Node* a, Node* b);
+// The same node, or numbers of one type with equal values.
+inline bool eql(Node* a, Node* b) {
+  if (a == b) return true;
+  if (!a || !b || a->type != b->type) return false;
+  if (a->type == FIXNUM) return a->int_value == b->int_value;
+  if (a->type == FLONUM) return a->float_value == b->float_value;
+  return false;
+}
 bool equal(Node* a, Node* b);
