@@ -71,7 +71,6 @@ bool needs_extension(const char* name) {
   return true;
 }
 
-
 // Recurses on cars only; cdrs are followed in a loop, so long lists cost no native stack.
 bool equal(Node* a, Node* b) {
   check_native_stack();

@@ -229,17 +229,19 @@ bool replacement_for(const Substitution& s, Node* subtree, Node** replacement) {
     return true;
   }
   Node* entries = s.alist;
+  Node* entry;
   protect_keep(&entries);  // a test function may change the alist
+  protect(&entry);         // or cut the entry being tested out of it
   bool found = false;
   for (; consp(entries); entries = cdr(entries)) {
-    Node* entry = car(entries);
+    entry = car(entries);
     if (consp(entry) && test_matches(s.test, subtree, car(entry))) {
       *replacement = cdr(entry);
       found = true;
       break;
     }
   }
-  unprotect();
+  unprotect(2);
   return found;
 }
 
@@ -431,9 +433,11 @@ Node* builtin_append() {
   if (!more_args()) return NIL;
   Node* result;
   Node* tail = NIL;  // reachable from result
+  Node* list;
   protect(&result);
+  protect(&list);  // a collection's hook may cut the list being copied
   while (arg_count > 1) {
-    for (Node* list = next_arg(); consp(list); list = cdr(list)) {
+    for (list = next_arg(); consp(list); list = cdr(list)) {
       append_element(&result, &tail, car(list));
     }
   }
@@ -443,7 +447,7 @@ Node* builtin_append() {
   } else {
     result = last;
   }
-  unprotect();
+  unprotect(2);
   return result;
 }
 
@@ -451,7 +455,9 @@ Node* builtin_reverse() {
   Node* list = next_list();
   last_arg();
   Node* result = NIL;
+  protect_keep(&list);  // a collection's hook may cut the list being copied
   for (; consp(list); list = cdr(list)) result = make_cons(car(list), result);
+  unprotect();
   return result;
 }
 
@@ -491,15 +497,17 @@ Node* builtin_assoc() {
   Test test = keyword_test();
   protect_keep(&test.function);
   Node* found = NIL;
+  Node* entry;
   protect_keep(&alist);  // a test function may unlink the rest of the alist
+  protect(&entry);       // or the entry being tested
   for (; consp(alist); alist = cdr(alist)) {
-    Node* entry = car(alist);
+    entry = car(alist);
     if (consp(entry) && test_matches(test, item, car(entry))) {
       found = entry;
       break;
     }
   }
-  unprotect(2);
+  unprotect(3);
   return found;
 }
 
@@ -517,7 +525,10 @@ Node* builtin_length() {
       n = vec_size(value);
       break;
     case CONS:
-      for (; consp(value); value = cdr(value)) ++n;
+      // No list holds more conses than the heap has nodes: a longer walk is going round a
+      // circle, which would otherwise count forever and overflow the count.
+      for (; consp(value); value = cdr(value))
+        if (++n > MAX_HEAP_NODES) lisp_fail("bad argument");
       break;
     default:
       bad_arg_type(value);

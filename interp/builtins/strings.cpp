@@ -122,16 +122,23 @@ Node* trim_string(int sides) {
 
 // The total length is summed in 64 bits: a text longer than a length field can hold is refused
 // before anything is made.
+// Concatenation takes each text up to its first zero byte, as the texts of strings end there.
+namespace {
+int32_t text_length(Node* s) {
+  return static_cast<int32_t>(strnlen(str_text(s), static_cast<size_t>(str_len(s))));
+}
+}  // namespace
+
 Node* builtin_strcat() {
   Node** first = arg_cursor;
   int32_t count = arg_count;
   int64_t total = 0;
-  while (more_args()) total += str_len(next_string());
+  while (more_args()) total += text_length(next_string());
   if (total > INT32_MAX - 1) lisp_fail("insufficient string space");
   Node* result = new_string(static_cast<int32_t>(total) + 1);
   char* out = str_bytes(result);
   for (int32_t i = 0; i < count; ++i) {
-    int32_t n = str_len(first[i]);
+    int32_t n = text_length(first[i]);
     memcpy(out, str_text(first[i]), static_cast<size_t>(n));
     out += n;
   }

@@ -275,7 +275,8 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
   bool evaluated = false;
   if (test && --sample_counter > 0 && !*evalhook_value) {
-    Node* go = lookup_function(car(branch));
+    // The test may have changed the form, so its shape is read again.
+    Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
     if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
       Node* label = car(cdr(branch));
       for (int i = 0; i < start_count; ++i) {

@@ -30,8 +30,9 @@ void pp_newline() {
 }
 
 void pp_atom(Node* x) {
+  int32_t n = flat_size(x);  // measured first: printing may run code that frees x
   print_value(pp_stream, x, true);
-  pp_column += flat_size(x);
+  pp_column += n;
 }
 
 void pp_list(Node* x);
@@ -82,10 +83,16 @@ void pp_list(Node* x) {
 
 }  // namespace
 
+// A PPRINT run from Lisp code that an inner output started (a hook, a break loop) gets state of
+// its own: the outer one's is put back afterwards, so it never writes to a stream that is gone.
 Node* builtin_pprint() {
   Node* expression = next_arg();
   Node* stream;
+  Node* outer_stream = pp_stream;
   protect(&stream);
+  protect_keep(&outer_stream);
+  int outer_margin = pp_margin;
+  int outer_column = pp_column;
   stream = more_args() ? get_stream_arg() : stdout_stream();
   last_arg();
   pp_stream = stream;
@@ -94,6 +101,9 @@ Node* builtin_pprint() {
   pp_flat_limit = 40;
   pp_expr(expression);
   pp_newline();
-  unprotect();
+  pp_stream = outer_stream;
+  pp_margin = outer_margin;
+  pp_column = outer_column;
+  unprotect(2);
   return NIL;
 }

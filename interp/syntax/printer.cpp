@@ -285,7 +285,26 @@ void print_text(Node* stream, const char* text) {
 
 void print_newline(Node* stream) { stream_put_char(stream, 10); }
 
+namespace {
+void print_value_kept(Node* stream, Node* v, bool escapes);
+}  // namespace
+
 void print_value(Node* stream, Node* v, bool escapes) {
+  // A name or a text is written one character at a time, and writing may run Lisp code that
+  // drops the last reference to the node: it stays protected while its bytes are read.
+  int t = type_of(v);
+  if (t == SYMBOL || t == STRING || t == CLOSURE) {
+    protect_keep(&v);
+    print_value_kept(stream, v, escapes);
+    unprotect();
+    return;
+  }
+  print_value_kept(stream, v, escapes);
+}
+
+namespace {
+
+void print_value_kept(Node* stream, Node* v, bool escapes) {
   switch (type_of(v)) {
     case -1:
       print_symbol_name(stream, "NIL", escapes);
@@ -339,6 +358,8 @@ void print_value(Node* stream, Node* v, bool escapes) {
       print_address_form(stream, "Foo", v);
   }
 }
+
+}  // namespace
 
 int32_t flat_size(Node* v, bool escapes) {
   output_count = 0;
