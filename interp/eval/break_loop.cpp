@@ -20,7 +20,7 @@ void break_loop(const char* header, const char* continue_message, const char* me
   Node* tracing = sym_value(s_TRACENABLE);
   if (tracing && tracing != unbound_marker) {
     Node* limit = sym_value(s_TRACELIMIT);
-    backtrace(fixnump(limit) ? fixval(limit) : -1);
+    backtrace(fixnump(limit) ? fixval(limit) : -1);  // a whole 32-bit limit
   }
   Node* expr;
   protect(&expr);

@@ -86,7 +86,17 @@ Node* eval_form(Node* form) {
   Node* traced_name = NIL;
   if (symbolp(fun)) {
     if (*tracelist_value && traced(fun)) traced_name = fun;
-    fun = lookup_function(fun);
+    Node* found = fun_env ? env_function(fun) : sym_function(fun);
+    if (found == unbound_marker) {
+      // The break loop of the unbound-function error may change the form: its arguments and
+      // the traced name stay alive until the retry has found a function.
+      check_eval_room(2);
+      protect_keep(&args);
+      protect_keep(&traced_name);
+      found = lookup_function(fun);
+      unprotect(2);
+    }
+    fun = found;
   }
   if (!fun) lisp_error("bad function", NIL);
   Node* value;

@@ -64,7 +64,7 @@ void assign_place(Node* place, Node* value) {
     first = form_eval_match(FIXNUM, &rest);
     second = form_eval_match(ANY_LIST, &rest);
     check_no_more(rest);
-    int32_t i = fixval(first);
+    int32_t i = fixval(first);  // indices are whole 32-bit values
     Node* list = second;
     while (i > 0 && consp(list)) {
       list = cdr(list);
@@ -75,7 +75,7 @@ void assign_place(Node* place, Node* value) {
     first = form_eval_match(ARRAY, &rest);
     second = form_eval_match(FIXNUM, &rest);
     check_no_more(rest);
-    int32_t i = fixval(second);
+    int32_t i = fixval(second);  // indices are whole 32-bit values
     if (i < 0 || i >= vec_size(first)) lisp_error("index out of range", second);
     vec_set(first, i, value);
   } else {

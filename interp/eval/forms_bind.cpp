@@ -26,6 +26,7 @@ Node* let_common(bool sequential) {
 // FLET and MACROLET definitions see the functions outside the form, LABELS ones the new frame.
 Node* local_functions(Node* kind, bool recursive) {
   Node* definitions = next_list();
+  protect_keep(&definitions);  // a collection's hook may cut the list being read
   fun_env = make_cons(NIL, fun_env);
   for (; consp(definitions); definitions = cdr(definitions)) {
     Node* rest = car(definitions);
@@ -36,6 +37,7 @@ Node* local_functions(Node* kind, bool recursive) {
     Node* pair = make_cons(name, closure);
     set_car(fun_env, make_cons(pair, car(fun_env)));
   }
+  unprotect();
   Node* value = eval_rest_args();
   fun_env = cdr(fun_env);
   return value;
@@ -46,23 +48,25 @@ Node* local_functions(Node* kind, bool recursive) {
 void do_bindings(Node* bindings, Node* frame) {
   Node* rest;
   Node* value;
-  check_eval_room(2);
+  Node* sym;
+  check_eval_room(3);
   protect_keep(&bindings);  // the value forms may change the list being walked
   protect(&value);
+  protect(&sym);  // or cut an uninterned variable out of it
   for (; consp(bindings); bindings = cdr(bindings)) {
     Node* binding = car(bindings);
     if (symbolp(binding)) {
       bind_in(frame, binding, NIL);
     } else if (consp(binding)) {
       rest = binding;
-      Node* sym = form_match(SYMBOL, &rest);
+      sym = form_match(SYMBOL, &rest);
       value = form_eval_arg(&rest);
       bind_in(frame, sym, value);
     } else {
       lisp_fail("bad binding");
     }
   }
-  unprotect(2);
+  unprotect(3);
 }
 
 Node* builtin_let() { return let_common(false); }

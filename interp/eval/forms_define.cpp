@@ -48,14 +48,17 @@ Node* expand_backquote(Node* x) {
     tail = cell;
   };
   for (; consp(x) && car(x) != s_COMMA; x = cdr(x)) {
-    if (tail) set_cdr(tail, x);
+    if (tail)
+      set_cdr(tail, x);
+    else
+      keep = x;
     Node* e = car(x);
     if (consp(e) && car(e) == s_COMMA_AT) {
       if (!consp(cdr(e))) lisp_fail("bad comma-at expression");
       Node* spliced;
       protect(&spliced);
       spliced = eval(car(cdr(e)));
-      for (Node* v = spliced; consp(v); v = cdr(v)) append(make_cons(car(v), x));
+      for (; consp(spliced); spliced = cdr(spliced)) append(make_cons(car(spliced), x));
       unprotect();
     } else {
       Node* value = expand_backquote(e);
@@ -63,7 +66,10 @@ Node* expand_backquote(Node* x) {
     }
   }
   // What is left is an atom tail or the (COMMA form) tail of a dotted comma.
-  if (tail) set_cdr(tail, x);
+  if (tail)
+    set_cdr(tail, x);
+  else
+    keep = x;
   Node* last = expand_backquote(x);
   Node* result = head;
   if (tail) {

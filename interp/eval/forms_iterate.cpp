@@ -32,7 +32,10 @@ void do_steps(Node* bindings, bool parallel) {
       arg_push(sym);
       arg_push(form_eval_arg(&rest));
     } else {
-      set_env_value(sym, form_eval_arg(&rest));
+      protect_keep(&sym);  // the step form may cut an uninterned symbol out of the list
+      Node* value = form_eval_arg(&rest);
+      set_env_value(sym, value);
+      unprotect();
     }
   }
   while (arg_sp > pending) {
@@ -106,12 +109,14 @@ struct DoLoop {
 Node* do_work(const DoLoop* loop, Node** frame) {
   make_loop_frame(frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
+  protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
     arg_cursor = loop->body;
     arg_count = loop->body_count;
     run_tagbody();
     do_steps(loop->bindings, !loop->sequential);
   }
+  unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
   var_env = cdr(*frame);
   return value;
@@ -149,16 +154,17 @@ struct CountedLoop {
   int body_count;
 };
 
-// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source
-// and saves var_env first.
+// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source,
+// loop->binding and loop->result_forms and saves var_env first. The variable's pair is made
+// before the form runs, which may cut the spec that holds the variable.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
   Node* rest = next_list();
   Node* var = form_match(SYMBOL, &rest);
-  loop->source = form_eval_match(source_type, &rest);
+  loop->binding = make_cons(var, NIL);
   loop->result_forms = rest;
+  loop->source = form_eval_match(source_type, &loop->result_forms);
   loop->body = arg_cursor;
   loop->body_count = arg_count;
-  loop->binding = make_cons(var, NIL);
   Node* bindings = make_cons(loop->binding, NIL);  // the frame below keeps the binding alive
   var_env = make_cons(bindings, var_env);
 }
@@ -179,7 +185,7 @@ Node* dolist_work(CountedLoop* loop) {
 }
 
 Node* dotimes_work(CountedLoop* loop) {
-  const int32_t n = fixval(loop->source);
+  const int32_t n = fixval(loop->source);  // the whole 32-bit count, read once
   for (int32_t i = 0; i < n; ++i) {
     set_cdr(loop->binding, make_fixnum(i));
     arg_cursor = loop->body;
@@ -193,8 +199,10 @@ Node* dotimes_work(CountedLoop* loop) {
 Node* counted_loop(bool times) {
   CountedLoop loop;
   Node* saved_env = var_env;
-  check_eval_room(2);
+  check_eval_room(4);
   protect(&loop.source);
+  protect(&loop.binding);
+  protect(&loop.result_forms);
   protect_keep(&saved_env);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
   ContextFrame block;
@@ -207,7 +215,7 @@ Node* counted_loop(bool times) {
   }
   var_env = saved_env;  // on the normal path and after a RETURN alike
   end_context(&block);
-  unprotect(2);
+  unprotect(4);
   return value;
 }
 

@@ -46,13 +46,17 @@ Node* parse_parameter(Node* e, Node** def, Node** supplied) {
   return car(e);
 }
 
+// The parts may be reachable only through a lambda list that a collection's hook can cut.
 Node* list3(Node* a, Node* b, Node* c) {
   Node* result;
+  check_eval_room(3);
+  protect_keep(&a);
+  protect_keep(&b);
   protect(&result);
   result = make_cons(c, NIL);
   result = make_cons(b, result);
   result = make_cons(a, result);
-  unprotect();
+  unprotect(3);
   return result;
 }
 
@@ -127,17 +131,15 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
     while (section_continues(rest)) {
       Node *def, *supplied;
       Node* var = parse_parameter(car(rest), &def, &supplied);
-      Node* key;
+      Node* key = NIL;
       if (consp(var)) {
         key = car(var);
         if (!symbolp(key) || !consp(cdr(var))) bad_formals();
         var = car(cdr(var));
-        if (!symbolp(var)) bad_formals();
-      } else {
-        if (!symbolp(var)) bad_formals();
-        key = keyword_for(var);
       }
-      entry = list3(var, def, supplied);
+      if (!symbolp(var)) bad_formals();
+      entry = list3(var, def, supplied);  // made first: entry keeps the parts alive
+      if (!key) key = keyword_for(car(entry));
       entry = make_cons(key, entry);
       append_entry(closure, CLO_KEYS, &tail, entry);
       rest = cdr(rest);

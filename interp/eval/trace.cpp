@@ -110,7 +110,7 @@ Node* builtin_evalhook() {
 }
 
 Node* builtin_baktrace() {
-  int count = more_args() ? fixval(next_fixnum()) : -1;
+  int count = more_args() ? fixval(next_fixnum()) : -1;  // a whole 32-bit count
   last_arg();
   backtrace(count);
   return NIL;

@@ -189,12 +189,14 @@ void report_and_hook(int32_t total, int32_t free_after_sweep) {
     if (hook && hook != unbound_marker) {
       Node* a;
       Node* b;
+      check_eval_room(3);
+      protect_keep(&hook);  // making the numbers may run a nested hook that changes *GC-HOOK*
       protect(&a);
       protect(&b);
       a = make_fixnum(total);
       b = make_fixnum(free_after_sweep);
       call_function2(hook, a, b);
-      unprotect(2);
+      unprotect(3);
     }
   }
   if (gc_flag_set()) {

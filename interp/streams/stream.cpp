@@ -51,8 +51,9 @@ void stream_unget_char(Node* s, int c) {
   if (s->type == UNNAMED_STREAM) {
     if (c < 0) return;
     protect_keep(&s);
-    Node* cell = make_cons(char_node(c & 0xFF), s->pair.car);
+    Node* cell = make_cons(char_node(c & 0xFF), NIL);
     unprotect();
+    cell->pair.cdr = s->pair.car;  // read after the allocation, which may have run Lisp code
     if (!s->pair.car) s->pair.cdr = cell;
     s->pair.car = cell;
     return;
