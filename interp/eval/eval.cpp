@@ -152,34 +152,6 @@ Node* eval_form(Node* form) {
   }
 }
 
-// The environments are lists that Lisp code can reach (a hook receives them, EVALHOOK takes
-// one), so the walks accept any shape: what is not a cons ends a list, and an entry that is
-// not a pair binds nothing.
-namespace {
-
-// The binding pair of sym in env, or NIL. A binding list whose car is an OBJECT is the frame of
-// a method call, whose variables message sending looks up; it binds nothing here.
-inline Node* find_binding(Node* env, Node* sym) {
-  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
-    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
-      Node* pair = b->pair.car;
-      if (pair && pair->type == CONS) {
-        if (pair->pair.car == sym) return pair;
-      } else if (objectp(pair)) {
-        break;
-      }
-    }
-  }
-  return NIL;
-}
-
-}  // namespace
-
-Node* env_value(Node* sym) {
-  Node* pair = find_binding(var_env, sym);
-  return pair ? cdr(pair) : sym_value(sym);
-}
-
 void set_env_value(Node* sym, Node* value) {
   if (Node* pair = find_binding(var_env, sym))
     set_cdr(pair, value);
@@ -199,8 +171,8 @@ void set_env_function(Node* sym, Node* value) {
     set_sym_function(sym, value);
 }
 
-Node* lookup_value(Node* sym) {
-  Node* v = env_value(sym);
+Node* lookup_value_retry(Node* sym) {
+  Node* v = unbound_marker;
   while (v == unbound_marker) {
     unbound_variable_error(sym);
     v = env_value(sym);

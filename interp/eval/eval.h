@@ -10,6 +10,7 @@
 
 #include "memory/alloc.h"
 #include "memory/node.h"
+#include "symbols/symbol_table.h"
 
 // Environment registers, all collector roots.
 extern Node* var_env;  // list of frames; a frame is (binding-list . outer)
@@ -34,8 +35,37 @@ void locate_eval_cells();
 Node* eval_polled_or_hooked(Node* form);
 Node* eval_no_hook(Node* form);
 Node* eval_form(Node* form);
-Node* lookup_value(Node* sym);     // retries through the continuable error while unbound
-Node* lookup_function(Node* sym);  // likewise for functions
+
+// The binding pair of sym in env, or NIL. The environments are lists that Lisp code can reach
+// (a hook receives them, EVALHOOK takes one), so the walk accepts any shape: what is not a
+// cons ends a list, and an entry that is not a pair binds nothing. A binding list whose car is
+// an OBJECT is the frame of a method call, whose variables message sending looks up; it binds
+// nothing here.
+inline Node* find_binding(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) return pair;
+      } else if (objectp(pair)) {
+        break;
+      }
+    }
+  }
+  return NIL;
+}
+
+// The value of sym through the variable environment, else its global value; may be unbound.
+inline Node* env_value(Node* sym) {
+  Node* pair = find_binding(var_env, sym);
+  return pair ? pair->pair.cdr : sym_value(sym);
+}
+Node* lookup_value_retry(Node* sym);  // the continuable error, then a new lookup, while unbound
+inline Node* lookup_value(Node* sym) {
+  Node* v = env_value(sym);
+  return v == unbound_marker ? lookup_value_retry(sym) : v;
+}
+Node* lookup_function(Node* sym);  // retries through the continuable error while unbound
 
 // Every 100th evaluation polls for the break keys; a non-NIL *EVALHOOK* takes every form.
 inline Node* eval(Node* form) {
@@ -72,7 +102,6 @@ Node* call_function1(Node* fun, Node* a);
 Node* call_function2(Node* fun, Node* a, Node* b);
 
 // Environments.
-Node* env_value(Node* sym);  // may be unbound_marker
 void set_env_value(Node* sym, Node* value);
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
