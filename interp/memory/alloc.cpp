@@ -13,6 +13,8 @@ NodeSegment* segment_list = nullptr;
 NodeSegment* last_segment = nullptr;
 NodeSegment* fixnum_segment = nullptr;
 NodeSegment* char_segment = nullptr;
+Node* fixnum_nodes = nullptr;
+Node* char_nodes = nullptr;
 Node* free_list = NIL;
 int32_t free_count = 0;
 int32_t node_count = 0;
@@ -93,6 +95,8 @@ void init_memory() {
   }
   char_segment = new_node_segment(CHAR_SEGMENT_SIZE);
   if (!char_segment) fatal_error("insufficient memory");
+  fixnum_nodes = fixnum_segment->nodes;
+  char_nodes = char_segment->nodes;
   for (int i = 0; i < CHAR_SEGMENT_SIZE; ++i) {
     char_segment->nodes[i].type = CHARACTER;
     char_segment->nodes[i].char_code = i;

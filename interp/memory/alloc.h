@@ -109,9 +109,13 @@ Node* new_object(Node* cls, int32_t n);                            // callers pr
 Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
 NodeSegment* new_node_segment(int32_t n);
 
+// The nodes of the two preallocated segments, set whenever the segments are made.
+extern Node* fixnum_nodes;
+extern Node* char_nodes;
+
 // The shared node of a small integer; valid only for -128..255.
-inline Node* small_fixnum(int n) { return &fixnum_segment->nodes[n - FIXNUM_CACHE_LOW]; }
-inline Node* char_node(int code) { return &char_segment->nodes[code]; }
+inline Node* small_fixnum(int n) { return &fixnum_nodes[n - FIXNUM_CACHE_LOW]; }
+inline Node* char_node(int code) { return &char_nodes[code]; }
 
 // A new cons; protects a and d itself while it may collect. The free-list case is inline.
 inline Node* make_cons(Node* a, Node* d) {
