@@ -156,7 +156,7 @@ struct CountedLoop {
 
 // Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source,
 // loop->binding and loop->result_forms and saves var_env first. The variable's pair is made
-// before the form runs, which may cut the spec that holds the variable.
+// before the form runs, which may cut the list that holds the variable.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
   Node* rest = next_list();
   Node* var = form_match(SYMBOL, &rest);
