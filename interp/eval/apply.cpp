@@ -51,16 +51,9 @@ Node* apply_frame(int count) {
   if (!fun) lisp_error("bad function", NIL);
   Node* value;
   switch (fun->type) {
-    case SUBR: {
-      Node** saved_cursor = arg_cursor;
-      int saved_count = arg_count;
-      arg_cursor = frame_ptr + 3;
-      arg_count = count;
-      value = fun->subr.handler();
-      arg_cursor = saved_cursor;
-      arg_count = saved_count;
+    case SUBR:
+      value = run_builtin(fun, count);
       break;
-    }
     case CONS:
       if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
       fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);

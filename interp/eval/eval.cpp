@@ -102,31 +102,17 @@ Node* eval_form(Node* form) {
   Node* value;
   switch (fun->type) {
     case SUBR: {
-      Node** saved_cursor = arg_cursor;
-      int saved_count = arg_count;
       int count = push_eval_args(fun, args);
-      arg_count = count;
-      arg_cursor = frame_ptr + 3;
       if (traced_name) trace_enter(traced_name, count, frame_ptr + 3);
-      value = fun->subr.handler();
+      value = run_builtin(fun, count);
       if (traced_name) trace_exit(traced_name, value);
       pop_frame();
-      arg_cursor = saved_cursor;
-      arg_count = saved_count;
       return value;
     }
-    case FSUBR: {
-      Node** saved_cursor = arg_cursor;
-      int saved_count = arg_count;
-      int count = push_args(fun, args);
-      arg_count = count;
-      arg_cursor = frame_ptr + 3;
-      value = fun->subr.handler();
+    case FSUBR:
+      value = run_builtin(fun, push_args(fun, args));
       pop_frame();
-      arg_cursor = saved_cursor;
-      arg_count = saved_count;
       return value;
-    }
     case CONS:
       if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
       fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);

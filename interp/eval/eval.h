@@ -92,6 +92,18 @@ inline void finish_frame(Node** frame, int count) {
 int push_eval_args(Node* fun, Node* forms);
 int push_args(Node* fun, Node* list);
 Node* apply_frame(int count);
+// Runs the routine of a SUBR or FSUBR on the current frame's count arguments, with the
+// argument registers set for it and restored afterwards.
+inline Node* run_builtin(Node* fun, int count) {
+  Node** saved_cursor = arg_cursor;
+  int saved_count = arg_count;
+  arg_cursor = frame_ptr + 3;
+  arg_count = count;
+  Node* value = fun->subr.handler();
+  arg_cursor = saved_cursor;
+  arg_count = saved_count;
+  return value;
+}
 inline void pop_frame() {
   arg_sp = frame_ptr;
   frame_ptr -= (*frame_ptr)->int_value;
