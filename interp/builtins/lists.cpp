@@ -570,29 +570,25 @@ Node* builtin_sublis() {
 // ---------------------------------------------------------------------------------------------
 // Removal
 
-Node* builtin_remove() {
+namespace {
+
+// REMOVE and DELETE: item, list, test keywords; surplus arguments are ignored.
+Node* remove_or_delete(Node* (*walk)(const ElementTest&, Node*)) {
   ElementTest t;
   t.item = next_arg();
   Node* list = next_list();
   t.test = keyword_test();
   t.one_arg = false;
   protect_keep(&t.test.function);
-  Node* result = remove_matching(t, list);
+  Node* result = walk(t, list);
   unprotect();
   return result;
 }
 
-Node* builtin_delete() {
-  ElementTest t;
-  t.item = next_arg();
-  Node* list = next_list();
-  t.test = keyword_test();
-  t.one_arg = false;
-  protect_keep(&t.test.function);
-  Node* result = delete_matching(t, list);
-  unprotect();
-  return result;
-}
+}  // namespace
+
+Node* builtin_remove() { return remove_or_delete(remove_matching); }
+Node* builtin_delete() { return remove_or_delete(delete_matching); }
 
 namespace {
 
