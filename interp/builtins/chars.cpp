@@ -1,10 +1,10 @@
 // Character built-ins: codes and conversions, the ASCII class predicates, case conversion and
 // the twelve comparisons. Every character is a shared node, so none of these allocates.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "builtins/text.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Core built-ins: evaluation and application, macro expansion, predicates, equality, arrays.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 

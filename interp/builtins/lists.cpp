@@ -6,12 +6,12 @@
 // SORT's partitions); cdr chains are followed by loops, so long lists cost no native stack.
 #include <cstdint>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 
 namespace {
 

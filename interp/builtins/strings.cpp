@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "builtins/text.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

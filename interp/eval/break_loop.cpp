@@ -1,12 +1,12 @@
 // The break loop, the backtrace, ERRSET and the error built-ins.
 #include <cstdio>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 #include "symbols/toplevel.h"

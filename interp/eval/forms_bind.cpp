@@ -1,10 +1,10 @@
 // Binding special forms: LET, LET*, FLET, LABELS, MACROLET and PROGV, and do_bindings.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 

@@ -1,11 +1,11 @@
 // Conditional and sequencing special forms: COND, CASE, AND, OR, IF, WHEN, UNLESS, PROGN,
 // PROG1 and PROG2.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

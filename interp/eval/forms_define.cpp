@@ -1,11 +1,11 @@
 // Quoting and function-making special forms (QUOTE, FUNCTION, BACKQUOTE, LAMBDA, DEFUN,
 // DEFMACRO), GET-LAMBDA-EXPRESSION, and the sublist routines the special forms share.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

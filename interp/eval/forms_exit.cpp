@@ -1,12 +1,12 @@
 // Blocks, catches and their exits: BLOCK, RETURN, RETURN-FROM, CATCH, THROW and
 // UNWIND-PROTECT.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 //
 // A loop allocates nothing per iteration but the values its forms compute: its block and
 // tagbody are context frames, and the parallel steps of DO wait on the ArgStack.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
 #include "host/console.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

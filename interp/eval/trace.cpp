@@ -1,10 +1,10 @@
 // Tracing and hooks: the trace lines of traced calls, TRACE, UNTRACE, EVALHOOK and BAKTRACE.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The memory built-ins: GC, EXPAND, ALLOC and ROOM.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "memory/gc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 
 Node* builtin_gc() {
   last_arg();

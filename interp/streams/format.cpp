@@ -1,11 +1,11 @@
 // FORMAT: a format string written to a stream, or collected into a new string, with the
 // directives ~A, ~S, ~%, ~~ and tilde-newline.
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
 #include "streams/string_stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 #include "syntax/printer.h"
 

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/files.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 #include "syntax/reader.h"
 

@@ -7,11 +7,11 @@
 // loop entered from the console's break keys) may set the symbol while the built-in runs.
 #include <cstring>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 #include "syntax/printer.h"
 #include "syntax/reader.h"

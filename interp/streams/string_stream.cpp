@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 
 namespace {
 

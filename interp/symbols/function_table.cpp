@@ -1,9 +1,9 @@
 // The function table and the registration of the named built-ins.
 #include "symbols/function_table.h"
 
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 

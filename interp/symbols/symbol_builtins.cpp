@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 

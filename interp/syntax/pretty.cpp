@@ -5,11 +5,11 @@
 // The state is global for the duration of one PPRINT call, so PPRINT is not reentrant.
 #include <cstdint>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "syntax/printer.h"
 
 namespace {

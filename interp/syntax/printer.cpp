@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "builtins/args.h"
-#include "builtins/builtins.h"
 #include "eval/errors.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 #include "symbols/function_table.h"
 #include "symbols/system_symbols.h"
 #include "syntax/reader.h"

@@ -1,8 +1,8 @@
 // The read table: the initial 256-entry table and the lookup of a character's entry.
 #include <initializer_list>
 
-#include "builtins/builtins.h"
 #include "memory/alloc.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 #include "syntax/reader.h"
 

@@ -1,5 +1,5 @@
 // The argument routines and the equality routines.
-#include "builtins/args.h"
+#include "symbols/args.h"
 
 #include <cstring>
 
