@@ -139,10 +139,16 @@ Node* eval_form(Node* form) {
 }
 
 void set_env_value(Node* sym, Node* value) {
-  if (Node* pair = find_binding(var_env, sym))
-    set_cdr(pair, value);
-  else
-    set_sym_value(sym, value);
+  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    Node* bindings = frame->pair.car;
+    if (object_frame_bindings(bindings)) {
+      if (set_object_var_value(bindings, sym, value)) return;
+    } else if (Node* pair = find_binding_in_frame(bindings, sym)) {
+      set_cdr(pair, value);
+      return;
+    }
+  }
+  set_sym_value(sym, value);
 }
 
 Node* env_function(Node* sym) {

@@ -36,29 +36,44 @@ Node* eval_polled_or_hooked(Node* form);
 Node* eval_no_hook(Node* form);
 Node* eval_form(Node* form);
 
-// The binding pair of sym in env, or NIL. The environments are lists that Lisp code can reach
-// (a hook receives them, EVALHOOK takes one), so the walk accepts any shape: what is not a
-// cons ends a list, and an entry that is not a pair binds nothing. A binding list whose car is
-// an OBJECT is the frame of a method call, whose variables message sending looks up; it binds
-// nothing here.
-inline Node* find_binding(Node* env, Node* sym) {
-  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
-    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
-      Node* pair = b->pair.car;
-      if (pair && pair->type == CONS) {
-        if (pair->pair.car == sym) return pair;
-      } else if (objectp(pair)) {
-        break;
-      }
-    }
+// The variables of an OBJECT frame, whose binding list is (object . class): the instance and
+// class variables that a running method sees (objects/classes.cpp).
+bool object_var_value(Node* pair, Node* sym, Node** value);
+bool set_object_var_value(Node* pair, Node* sym, Node* value);
+inline bool object_frame_bindings(const Node* bindings) {
+  return bindings && bindings->type == CONS && objectp(bindings->pair.car);
+}
+
+// The binding pair of sym in the frames of env, or NIL; OBJECT frames bind nothing here. The
+// environments are lists that Lisp code can reach (a hook receives them, EVALHOOK takes one),
+// so the walk accepts any shape: what is not a cons ends a list, and an entry that is not a
+// pair binds nothing.
+inline Node* find_binding_in_frame(Node* bindings, Node* sym) {
+  for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
+    Node* pair = b->pair.car;
+    if (pair && pair->type == CONS && pair->pair.car == sym) return pair;
   }
   return NIL;
 }
+inline Node* find_binding(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr)
+    if (Node* pair = find_binding_in_frame(frame->pair.car, sym)) return pair;
+  return NIL;
+}
 
-// The value of sym through the variable environment, else its global value; may be unbound.
+// The value of sym through the variable environment, where an OBJECT frame gives the
+// variables of its object, else its global value; may be unbound.
 inline Node* env_value(Node* sym) {
-  Node* pair = find_binding(var_env, sym);
-  return pair ? pair->pair.cdr : sym_value(sym);
+  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    Node* bindings = frame->pair.car;
+    if (object_frame_bindings(bindings)) {
+      Node* value;
+      if (object_var_value(bindings, sym, &value)) return value;
+    } else if (Node* pair = find_binding_in_frame(bindings, sym)) {
+      return pair->pair.cdr;
+    }
+  }
+  return sym_value(sym);
 }
 Node* lookup_value_retry(Node* sym);  // the continuable error, then a new lookup, while unbound
 inline Node* lookup_value(Node* sym) {
@@ -132,7 +147,12 @@ void unbound_function_error(Node* sym);
 
 // Closures (lambda_list.cpp).
 Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* env, Node* fenv);
-Node* call_closure(Node* closure, int count, Node** first);
+// Runs the body with the parameters bound in a new frame in front of env, which is the
+// closure's captured environment or, for a method, that with an OBJECT frame in front.
+Node* call_closure_in(Node* closure, int count, Node** first, Node* env);
+inline Node* call_closure(Node* closure, int count, Node** first) {
+  return call_closure_in(closure, count, first, vec_ref(closure, CLO_ENV));
+}
 void bind_args(Node* closure, int count, Node** first);
 Node* make_arg_list(int n, Node** first);
 bool macroexpand_step(Node* fun, Node* forms, Node** out);

@@ -163,6 +163,8 @@ void reclaim() {
   mark_node(var_env);
   mark_node(fun_env);
   mark_node(dyn_env);
+  mark_node(object_class);  // the base classes stay usable when OBJECT and CLASS are rebound
+  mark_node(class_class);
   for (Node*** p = eval_sp; p < eval_top; ++p) mark_node(**p);
   for (Node** p = arg_base; p < arg_sp; ++p) mark_node(*p);
   sweep_nodes();
