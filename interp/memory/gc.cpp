@@ -213,6 +213,7 @@ void clear_gc_roots() {
   var_env = fun_env = dyn_env = NIL;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
+  object_class = class_class = NIL;
 }
 
 void mark_node(Node* root) {
