@@ -15,28 +15,34 @@ namespace {
 // The cell of the instance or class variable sym seen from the OBJECT frame pair: the classes
 // from the one where the running method was found up its superclass chain, each with its own
 // instance variables (held by the receiver) and then its class variables (held by the class).
+// The counts and the class-variable array may no longer fit the receiver (a method of CLASS
+// can assign them), so a cell outside them is refused rather than read.
 Node** object_var_cell(Node* pair, Node* sym) {
-  Node* receiver = car(pair);
-  CycleGuard guard;
-  for (Node* c = cdr(pair); objectp(c) && !guard.seen(c); c = class_field(c, CLASS_SUPERCLASS)) {
-    int32_t total = ivar_count(c, CLASS_IVARTOTAL);
-    int32_t own = ivar_count(c, CLASS_IVARCNT);
-    int64_t position = static_cast<int64_t>(total) - own;
-    for (Node* names = class_field(c, CLASS_IVARS); consp(names) && position < total;
-         names = cdr(names), ++position) {
-      if (car(names) != sym) continue;
-      // The counts may have changed since the receiver was made (a class sent :ISNEW again).
-      if (position < 0 || position + 1 >= receiver->vec.size)
-        lisp_fail("bad value for instance variable count");
+  Node* receiver = pair->pair.car;
+  CycleGuard classes;
+  for (Node* c = pair->pair.cdr; objectp(c) && !classes.seen(c);
+       c = class_field(c, CLASS_SUPERCLASS)) {
+    if (!class_shaped(c)) bad_ivar_count();  // its IVARTOTAL reads as NIL
+    Node** field = c->vec.data + 1;
+    Node* total_node = field[CLASS_IVARTOTAL];
+    Node* own_node = field[CLASS_IVARCNT];
+    if (!fixnump(total_node) || !fixnump(own_node)) bad_ivar_count();
+    int64_t total = fixval(total_node);
+    int64_t position = total - fixval(own_node);
+    for (Node* names = field[CLASS_IVARS]; consp(names) && position < total;
+         names = names->pair.cdr, ++position) {
+      if (names->pair.car != sym) continue;
+      if (position < 0 || position + 1 >= receiver->vec.size) bad_ivar_count();
       return &receiver->vec.data[position + 1];
     }
-    Node* values = class_field(c, CLASS_CVALS);
-    int32_t size = arrayp(values) ? values->vec.size : 0;
-    int32_t i = 0;
-    for (Node* names = class_field(c, CLASS_CVARS); consp(names) && i <= size;
-         names = cdr(names), ++i) {
-      if (car(names) != sym) continue;
-      if (i == size) lisp_error("bad value for class variables", values);
+    Node* names = field[CLASS_CVARS];
+    if (!names) continue;
+    CycleGuard entries;
+    for (int32_t i = 0; consp(names) && !entries.seen(names); names = names->pair.cdr, ++i) {
+      if (names->pair.car != sym) continue;
+      Node* values = field[CLASS_CVALS];
+      if (!arrayp(values) || i >= values->vec.size)
+        lisp_error("bad value for class variables", values);
       return &values->vec.data[i];
     }
   }
@@ -66,11 +72,7 @@ void add_builtin_method(Node* cls, const char* name, int slot) {
 
 }  // namespace
 
-int32_t ivar_count(Node* cls, int position) {
-  Node* n = class_field(cls, position);
-  if (!fixnump(n)) lisp_fail("bad value for instance variable count");
-  return fixval(n);
-}
+void bad_ivar_count() { lisp_fail("bad value for instance variable count"); }
 
 Node* enter_message(Node* cls, Node* selector) {
   CycleGuard guard;
@@ -80,21 +82,6 @@ Node* enter_message(Node* cls, Node* selector) {
   Node* messages = make_cons(entry, class_field(cls, CLASS_MESSAGES));  // keeps entry alive
   set_class_field(cls, CLASS_MESSAGES, messages);
   return entry;
-}
-
-Node* find_message(Node* cls, Node* selector, Node** method_class) {
-  CycleGuard classes;
-  for (Node* c = cls; objectp(c) && !classes.seen(c); c = class_field(c, CLASS_SUPERCLASS)) {
-    CycleGuard entries;
-    for (Node* m = class_field(c, CLASS_MESSAGES); consp(m) && !entries.seen(m); m = cdr(m)) {
-      Node* entry = car(m);
-      if (consp(entry) && car(entry) == selector) {
-        *method_class = c;
-        return entry;
-      }
-    }
-  }
-  return NIL;
 }
 
 bool object_var_value(Node* pair, Node* sym, Node** value) {

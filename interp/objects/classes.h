@@ -62,13 +62,15 @@ class CycleGuard {
 };
 
 // IVARCNT or IVARTOTAL of a class; "bad value for instance variable count" unless a fixnum.
-int32_t ivar_count(Node* cls, int position);
+[[noreturn]] void bad_ivar_count();
+inline int32_t ivar_count(const Node* cls, int position) {
+  Node* n = class_field(cls, position);
+  if (!fixnump(n)) bad_ivar_count();
+  return fixval(n);
+}
 // The entry of the selector in the class's MESSAGES, made (with NIL as its method) when the
 // class has none. cls must be class_shaped.
 Node* enter_message(Node* cls, Node* selector);
-// The first entry for the selector along the superclass chain from cls, and the class that
-// holds it; NIL when no class has one.
-Node* find_message(Node* cls, Node* selector, Node** method_class);
 
 // The variables of an OBJECT frame, whose binding list is (object . class).
 bool object_var_value(Node* pair, Node* sym, Node** value);

@@ -37,8 +37,6 @@ int32_t leading_conses(Node* list) {
   return n;
 }
 
-[[noreturn]] void bad_count() { lisp_fail("bad value for instance variable count"); }
-
 // True when cls already stands among the first depth classes of the chain from start, so that
 // a chain the program has made circular is shown once round.
 bool earlier_in_chain(Node* start, Node* cls, int depth) {
@@ -57,7 +55,7 @@ void show_variables(Node* stream, Node* receiver, Node* cls) {
   protect(&names);  // the console's break keys may run Lisp code that changes the class
   for (names = class_field(cls, CLASS_IVARS); consp(names) && position < total;
        names = cdr(names), ++position) {
-    if (position < 0 || position + 1 >= receiver->vec.size) bad_count();
+    if (position < 0 || position + 1 >= receiver->vec.size) bad_ivar_count();
     print_text(stream, "  ");
     print_value(stream, car(names), true);
     print_text(stream, " = ");
@@ -73,7 +71,7 @@ void show_variables(Node* stream, Node* receiver, Node* cls) {
 Node* method_class_new() {
   Node* cls = next_object();
   int32_t total = ivar_count(cls, CLASS_IVARTOTAL);
-  if (total < 0) bad_count();
+  if (total < 0) bad_ivar_count();
   if (total >= MAX_VECTOR_SIZE) lisp_fail("insufficient vector space");
   return new_object(cls, total);
 }
@@ -94,7 +92,7 @@ Node* method_class_isnew() {
   int32_t own = leading_conses(ivars);
   set_class_field(cls, CLASS_IVARCNT, make_fixnum(own));
   int64_t total = static_cast<int64_t>(own) + ivar_count(super, CLASS_IVARTOTAL);
-  if (total > INT32_MAX || total < INT32_MIN) bad_count();
+  if (total > INT32_MAX || total < INT32_MIN) bad_ivar_count();
   set_class_field(cls, CLASS_IVARTOTAL, make_fixnum(static_cast<int32_t>(total)));
   return cls;
 }

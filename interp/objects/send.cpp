@@ -17,6 +17,23 @@
 
 namespace {
 
+// The first entry for the selector along the superclass chain from cls, and the class that
+// holds it; NIL when no class has one.
+Node* find_message(Node* cls, Node* selector, Node** method_class) {
+  CycleGuard classes;
+  for (Node* c = cls; objectp(c) && !classes.seen(c); c = class_field(c, CLASS_SUPERCLASS)) {
+    CycleGuard entries;
+    for (Node* m = class_field(c, CLASS_MESSAGES); consp(m) && !entries.seen(m); m = m->pair.cdr) {
+      Node* entry = m->pair.car;
+      if (consp(entry) && entry->pair.car == selector) {
+        *method_class = c;
+        return entry;
+      }
+    }
+  }
+  return NIL;
+}
+
 // A closure method runs with the OBJECT frame (receiver . method class) in front of its
 // captured environment, and its parameters (SELF first) in a frame of their own inside that.
 Node* run_method(Node* receiver, Node* method_class, Node* closure) {
@@ -34,42 +51,53 @@ Node* call_method(Node* receiver, Node* method_class, Node* method) {
   lisp_error("bad method", method);
 }
 
+// The method with the receiver in front of the unread arguments when no slot of the current
+// frame lies below them: only the :ISNEW after a closure :NEW sent by SEND-SUPER, whose
+// registers start at the frame's first argument, gets here. The slot below would be the
+// frame's count, which the backtrace reads, so the method gets a frame of its own holding the
+// receiver and the same arguments.
+Node* call_method_in_new_frame(Node* receiver, Node* method_class, Node* method) {
+  Node** saved_cursor = arg_cursor;
+  int saved_count = arg_count;
+  Node** frame = begin_frame(method);
+  arg_push(receiver);
+  for (int i = 0; i < saved_count; ++i) arg_push(saved_cursor[i]);
+  finish_frame(frame, saved_count + 1);
+  arg_cursor = frame + 3;
+  arg_count = saved_count + 1;
+  Node* value = call_method(receiver, method_class, method);
+  pop_frame();
+  arg_cursor = saved_cursor;
+  arg_count = saved_count;
+  return value;
+}
+
 Node* send_message(Node* receiver, Node* cls, Node* selector) {
-  Node* method_class = NIL;
-  Node* entry = find_message(cls, selector, &method_class);
+  Node* found_in = NIL;
+  Node* entry = find_message(cls, selector, &found_in);
   if (!entry) lisp_error("no method for this message", selector);
   Node* method;
-  protect(&method);
-  method = cdr(entry);  // the body may replace the method while it runs
+  Node* method_class;
+  check_eval_room(2);
+  protect(&method);  // the running body may replace the method in its entry
+  protect(&method_class);
+  method = cdr(entry);
+  method_class = found_in;
   Node* value;
   if (arg_cursor > frame_ptr + 3) {
-    *--arg_cursor = receiver;
+    *--arg_cursor = receiver;  // in a SEND, over the selector
     ++arg_count;
     value = call_method(receiver, method_class, method);
   } else {
-    // No argument slot below the unread ones: only the :ISNEW after a closure :NEW sent by
-    // SEND-SUPER gets here, whose registers start at the frame's first argument. It gets a
-    // frame of its own with the same arguments, since the slot below is the frame's count.
-    Node** saved_cursor = arg_cursor;
-    int saved_count = arg_count;
-    Node** frame = begin_frame(method);
-    arg_push(receiver);
-    for (int i = 0; i < saved_count; ++i) arg_push(saved_cursor[i]);
-    finish_frame(frame, saved_count + 1);
-    arg_cursor = frame + 3;
-    arg_count = saved_count + 1;
-    value = call_method(receiver, method_class, method);
-    pop_frame();
-    arg_cursor = saved_cursor;
-    arg_count = saved_count;
+    value = call_method_in_new_frame(receiver, method_class, method);
   }
-  // A new instance is initialised with the arguments the :NEW left unread. Only an object has
-  // a class to look :ISNEW up in; anything else a :NEW method returns is returned as it is.
-  if (selector == k_NEW && objectp(value)) {
+  // A new instance is initialised with the arguments the :NEW left unread. A value that is
+  // not an object has no class, so no :ISNEW is found for it.
+  if (selector == k_NEW && value) {
     method = value;  // the cell keeps the new instance alive
     send_message(value, class_of(value), k_ISNEW);
   }
-  unprotect();
+  unprotect(2);
   return value;
 }
 
