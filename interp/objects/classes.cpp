@@ -20,8 +20,7 @@ namespace {
 Node** object_var_cell(Node* pair, Node* sym) {
   Node* receiver = pair->pair.car;
   CycleGuard classes;
-  for (Node* c = pair->pair.cdr; objectp(c) && !classes.seen(c);
-       c = class_field(c, CLASS_SUPERCLASS)) {
+  for (Node* c = pair->pair.cdr; objectp(c);) {
     if (!class_shaped(c)) bad_ivar_count();  // its IVARTOTAL reads as NIL
     Node** field = c->vec.data + 1;
     Node* total_node = field[CLASS_IVARTOTAL];
@@ -35,16 +34,18 @@ Node** object_var_cell(Node* pair, Node* sym) {
       if (position < 0 || position + 1 >= receiver->vec.size) bad_ivar_count();
       return &receiver->vec.data[position + 1];
     }
-    Node* names = field[CLASS_CVARS];
-    if (!names) continue;
-    CycleGuard entries;
-    for (int32_t i = 0; consp(names) && !entries.seen(names); names = names->pair.cdr, ++i) {
-      if (names->pair.car != sym) continue;
-      Node* values = field[CLASS_CVALS];
-      if (!arrayp(values) || i >= values->vec.size)
-        lisp_error("bad value for class variables", values);
-      return &values->vec.data[i];
+    if (Node* names = field[CLASS_CVARS]) {
+      CycleGuard entries;
+      for (int32_t i = 0; consp(names) && !entries.seen(names); names = names->pair.cdr, ++i) {
+        if (names->pair.car != sym) continue;
+        Node* values = field[CLASS_CVALS];
+        if (!arrayp(values) || i >= values->vec.size)
+          lisp_error("bad value for class variables", values);
+        return &values->vec.data[i];
+      }
     }
+    c = field[CLASS_SUPERCLASS];
+    if (classes.seen(c)) break;
   }
   return nullptr;
 }
