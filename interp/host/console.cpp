@@ -129,7 +129,9 @@ void enter_raw_mode() {
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(0, TCSAFLUSH, &raw) != 0) return;
   modes_changed = true;
-  atexit(restore_terminal);
+  static bool registered = false;
+  if (!registered) atexit(restore_terminal);
+  registered = true;
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, restore_and_reraise);
   struct sigaction action {};
@@ -332,4 +334,13 @@ void host_interrupt_check() {
       show_memory_status();
     }
   }
+}
+
+void console_suspend() {
+  console_flush_output();
+  restore_terminal();
+}
+
+void console_resume() {
+  if (terminal) enter_raw_mode();
 }
