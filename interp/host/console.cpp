@@ -341,6 +341,10 @@ void console_suspend() {
   restore_terminal();
 }
 
+// The user's own modes are put back first, so that a child that left the terminal changed
+// does not become what the interpreter restores at its end.
 void console_resume() {
-  if (terminal) enter_raw_mode();
+  if (!terminal) return;
+  tcsetattr(0, TCSANOW, &saved_modes);
+  enter_raw_mode();
 }

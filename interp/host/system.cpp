@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/errors.h"
 #include "host/console.h"
@@ -127,10 +128,13 @@ void host_reserve_native_stack(uint64_t bytes) {
   setrlimit(RLIMIT_STACK, &limit);
 }
 
-// SYSTEM [command]: "COMMAND", the default, is an interactive shell.
+// SYSTEM [command]: "COMMAND", the default, is an interactive shell. A command with a zero
+// byte inside is refused as the host refuses an argument it cannot pass, not run cut short.
 Node* builtin_system() {
-  const char* command = more_args() ? str_text(next_string()) : "COMMAND";
+  Node* text = more_args() ? next_string() : NIL;
   last_arg();
+  const char* command = text ? str_text(text) : "COMMAND";
+  if (text && strlen(command) != static_cast<size_t>(str_len(text))) return make_fixnum(EINVAL);
   int error = host_run_command(strcasecmp(command, "COMMAND") == 0 ? nullptr : command);
   return error == 0 ? s_T : make_fixnum(error);
 }

@@ -89,6 +89,11 @@ def main():
             term.keys("Enter")
             check(term.wait_for("> (list 1 2)\n(1 2)\n> "), "the edited line is evaluated",
                   term)
+            # A command that leaves the terminal changed does not change what norvo restores.
+            term.text('(system "stty -icanon -echo -isig")')
+            term.keys("Enter")
+            check(term.wait_for('(system "stty -icanon -echo -isig")\nT\n> '),
+                  "a command may change the modes", term)
             term.keys("C-d")
             check(term.wait_for("finished"), "Ctrl-D ends the program", term)
             check(before == read(cwd, "after.txt"), "the terminal modes are restored", term)
