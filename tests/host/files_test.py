@@ -4,6 +4,7 @@ root, who may read anything, so norvo then runs as an unprivileged user), and wh
 program's open files hold after it ends."""
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -40,13 +41,18 @@ def main():
             f.write("(print 'read)\n")
         os.chmod(locked, 0)
         as_nobody = os.geteuid() == 0
+        if as_nobody:
+            # The build may lie where the unprivileged user cannot reach: run a copy.
+            shutil.copy(norvo, os.path.join(cwd, "norvo"))
+            os.chmod(os.path.join(cwd, "norvo"), 0o755)
+        unprivileged = os.path.join(cwd, "norvo") if as_nobody else norvo
         if as_nobody or not os.access(locked, os.R_OK):
-            status, out = run(norvo, cwd, '(open "locked.lsp")\n(load "locked")\n'
+            status, out = run(unprivileged, cwd, '(open "locked.lsp")\n(load "locked")\n'
                               '(open "locked.lsp" :direction :output)\n(dribble "locked.lsp")\n'
                               '(+ 1 2)\n', as_nobody)
             check(out == "NORVO version 2.0\n> NIL\n> NIL\n> NIL\n> NIL\n> 3\n> ",
                   "a file without permission opens as NIL: %r" % out)
-            status, out = run(norvo, cwd, "", as_nobody, ["locked"])
+            status, out = run(unprivileged, cwd, "", as_nobody, ["locked"])
             check("error: can't load file - \"locked\"" in out,
                   "a command-line file without permission cannot be loaded: %r" % out)
         else:
