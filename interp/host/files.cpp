@@ -23,7 +23,10 @@ FILE* open_text_file(const char* name, const char* mode) {
 }
 
 FILE* open_named_file(const char* name, size_t length, const char* mode) {
-  if (strlen(name) != length) return nullptr;
+  if (strlen(name) != length) {
+    errno = EINVAL;
+    return nullptr;
+  }
   return open_text_file(name, mode);
 }
 

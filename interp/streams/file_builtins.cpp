@@ -1,8 +1,11 @@
 // Stream built-ins for files: OPEN, CLOSE and DRIBBLE, which switches the transcript.
+#include <cerrno>
+
 #include "eval/errors.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "memory/alloc.h"
+#include "memory/gc.h"
 #include "streams/stream.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -11,10 +14,22 @@
 namespace {
 
 FILE* open_name(Node* name, const char* mode) {
-  return open_named_file(str_text(name), static_cast<size_t>(str_len(name)), mode);
+  return open_stream_file(str_text(name), static_cast<size_t>(str_len(name)), mode);
 }
 
 }  // namespace
+
+// The process may have no file left to open while streams that nothing reaches still hold
+// theirs until a collection closes them; so a refusal for that reason is tried once more
+// after a collection. Callers keep their nodes protected across it.
+FILE* open_stream_file(const char* name, size_t length, const char* mode) {
+  FILE* f = open_named_file(name, length, mode);
+  if (!f && (errno == EMFILE || errno == ENFILE)) {
+    collect_garbage();
+    f = open_named_file(name, length, mode);
+  }
+  return f;
+}
 
 // OPEN name [:DIRECTION :INPUT or :OUTPUT]; arguments after these are ignored. NIL when the
 // file cannot be opened. The stream node is made before the file is opened, so that a
@@ -24,10 +39,12 @@ Node* builtin_open() {
   Node* direction = k_INPUT;
   get_keyword_arg(k_DIRECTION, &direction);
   if (direction != k_INPUT && direction != k_OUTPUT) lisp_error("bad direction", direction);
+  Node* stream;
   protect_keep(&name);
-  Node* stream = make_file_stream(nullptr);
-  unprotect();
+  protect(&stream);
+  stream = make_file_stream(nullptr);
   FILE* file = open_name(name, direction == k_INPUT ? "r" : "w");
+  unprotect(2);
   if (!file) return NIL;
   stream->stream.file = file;
   return stream;

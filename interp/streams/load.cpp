@@ -49,7 +49,7 @@ bool load_file(const char* name, size_t length, bool verbose, bool print) {
     used = str_text(full_name);
   }
   stream = make_file_stream(nullptr);
-  FILE* file = open_text_file(used, "r");
+  FILE* file = open_stream_file(used, strlen(used), "r");
   if (!file) {
     unprotect(3);
     return false;

@@ -4,6 +4,7 @@ root, who may read anything, so norvo then runs as an unprivileged user), and wh
 program's open files hold after it ends."""
 import argparse
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -12,14 +13,16 @@ import tempfile
 NOBODY = 65534
 
 
-def run(norvo, cwd, text, as_nobody=False, args=()):
-    def drop():
-        os.setgid(NOBODY)
-        os.setuid(NOBODY)
+def run(norvo, cwd, text, as_nobody=False, args=(), open_files=None):
+    def prepare():
+        if open_files:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
+        if as_nobody:
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
 
     done = subprocess.run([norvo] + list(args), input=text.encode(), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, cwd=cwd, timeout=60,
-                          preexec_fn=drop if as_nobody else None)
+                          stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=prepare)
     return done.returncode, done.stdout.decode("latin-1")
 
 
@@ -57,6 +60,20 @@ def main():
                   "a command-line file without permission cannot be loaded: %r" % out)
         else:
             print("note: a file without permission is readable here: that case is skipped")
+
+        # With few files allowed and a heap large enough that no collection comes by itself,
+        # opening still finds the files that unreachable streams held.
+        with open(os.path.join(cwd, "some.txt"), "w") as f:
+            f.write("(+ 1 2)\n")
+        text = ('(alloc 400000)\n(expand 1)\n'
+                '(let ((k 0)) (dotimes (i 300 k) (if (open "some.txt") (setq k (+ k 1)))))\n'
+                '(let ((k 0)) (dotimes (i 300 k) (if (open "new.txt" :direction :output) '
+                '(setq k (+ k 1)))))\n'
+                '(let ((k 0)) (dotimes (i 300 k) (if (load "some.txt" :verbose nil) '
+                '(setq k (+ k 1)))))\n')
+        status, out = run(norvo, cwd, text, open_files=40)
+        check(out == "NORVO version 2.0\n> 2000\n> 1\n> 300\n> 300\n> 300\n> ",
+              "opening collects unreachable streams when no file is left: %r" % out)
 
         # Output still buffered in files the program left open is written at every end.
         for how, ending in [("EXIT", "(exit)\n"), ("end of input", "")]:
