@@ -6,15 +6,6 @@
 #define PENDING(routine) \
   Node* routine() { lisp_fail("function not implemented"); }
 
-PENDING(builtin_open)         // OPEN
-PENDING(builtin_close)        // CLOSE
-PENDING(builtin_dribble)      // DRIBBLE
 PENDING(builtin_save)         // SAVE
 PENDING(builtin_restore)      // RESTORE
-PENDING(builtin_type_of)      // TYPE-OF
-PENDING(builtin_exit)         // EXIT
-PENDING(builtin_peek)         // PEEK
-PENDING(builtin_poke)         // POKE
-PENDING(builtin_address_of)   // ADDRESS-OF
-PENDING(builtin_system)       // SYSTEM
 PENDING(builtin_get_key)      // GET-KEY
