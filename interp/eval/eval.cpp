@@ -138,14 +138,28 @@ Node* eval_form(Node* form) {
   }
 }
 
+Node* env_value_from_object_frame(Node* frame, Node* sym) {
+  Node* value;
+  if (object_var_value(frame->pair.car, sym, &value)) return value;
+  return env_value_in(frame->pair.cdr, sym);
+}
+
+// The search of env_value; an OBJECT frame stores the value when the symbol is one of its
+// variables.
 void set_env_value(Node* sym, Node* value) {
   for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
     Node* bindings = frame->pair.car;
-    if (object_frame_bindings(bindings)) {
-      if (set_object_var_value(bindings, sym, value)) return;
-    } else if (Node* pair = find_binding_in_frame(bindings, sym)) {
-      set_cdr(pair, value);
-      return;
+    for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) {
+          pair->pair.cdr = value;
+          return;
+        }
+      } else if (objectp(pair)) {
+        if (b == bindings && set_object_var_value(bindings, sym, value)) return;
+        break;
+      }
     }
   }
   set_sym_value(sym, value);

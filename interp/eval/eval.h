@@ -36,45 +36,50 @@ Node* eval_polled_or_hooked(Node* form);
 Node* eval_no_hook(Node* form);
 Node* eval_form(Node* form);
 
-// The variables of an OBJECT frame, whose binding list is (object . class): the instance and
-// class variables that a running method sees (objects/classes.cpp).
-bool object_var_value(Node* pair, Node* sym, Node** value);
-bool set_object_var_value(Node* pair, Node* sym, Node* value);
-inline bool object_frame_bindings(const Node* bindings) {
-  return bindings && bindings->type == CONS && objectp(bindings->pair.car);
-}
-
-// The binding pair of sym in the frames of env, or NIL; OBJECT frames bind nothing here. The
-// environments are lists that Lisp code can reach (a hook receives them, EVALHOOK takes one),
-// so the walk accepts any shape: what is not a cons ends a list, and an entry that is not a
-// pair binds nothing.
-inline Node* find_binding_in_frame(Node* bindings, Node* sym) {
-  for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
-    Node* pair = b->pair.car;
-    if (pair && pair->type == CONS && pair->pair.car == sym) return pair;
+// The binding pair of sym in env, or NIL. The environments are lists that Lisp code can reach
+// (a hook receives them, EVALHOOK takes one), so the walk accepts any shape: what is not a
+// cons ends a list, and an entry that is not a pair binds nothing. A binding list whose car is
+// an OBJECT is the frame of a method call (an OBJECT frame), whose variables message sending
+// looks up; it binds nothing here.
+inline Node* find_binding(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) return pair;
+      } else if (objectp(pair)) {
+        break;
+      }
+    }
   }
   return NIL;
 }
-inline Node* find_binding(Node* env, Node* sym) {
-  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr)
-    if (Node* pair = find_binding_in_frame(frame->pair.car, sym)) return pair;
-  return NIL;
-}
 
-// The value of sym through the variable environment, where an OBJECT frame gives the
-// variables of its object, else its global value; may be unbound.
-inline Node* env_value(Node* sym) {
-  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
-    Node* bindings = frame->pair.car;
-    if (object_frame_bindings(bindings)) {
-      Node* value;
-      if (object_var_value(bindings, sym, &value)) return value;
-    } else if (Node* pair = find_binding_in_frame(bindings, sym)) {
-      return pair->pair.cdr;
+// The instance and class variables of an OBJECT frame, whose binding list is the pair
+// (object . class): found or not, and the value (objects/classes.cpp).
+bool object_var_value(Node* pair, Node* sym, Node** value);
+bool set_object_var_value(Node* pair, Node* sym, Node* value);
+
+// The value of sym through the frames of env, where an OBJECT frame gives the variables of its
+// object, else its global value; may be unbound. The walk is find_binding's; where the object
+// of an OBJECT frame stands first in a binding list, the rest of the search goes out of line
+// (eval.cpp), so that the inlined walk of ordinary frames stays as small as find_binding.
+Node* env_value_from_object_frame(Node* frame, Node* sym);
+inline Node* env_value_in(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) return pair->pair.cdr;
+      } else if (objectp(pair)) {
+        if (b == frame->pair.car) return env_value_from_object_frame(frame, sym);
+        break;
+      }
     }
   }
   return sym_value(sym);
 }
+inline Node* env_value(Node* sym) { return env_value_in(var_env, sym); }
 Node* lookup_value_retry(Node* sym);  // the continuable error, then a new lookup, while unbound
 inline Node* lookup_value(Node* sym) {
   Node* v = env_value(sym);
