@@ -25,4 +25,3 @@ PENDING(builtin_address_of)   // ADDRESS-OF
 PENDING(builtin_send)         // SEND
 PENDING(builtin_send_super)   // SEND-SUPER
 PENDING(builtin_system)       // SYSTEM
-PENDING(builtin_get_key)      // GET-KEY
