@@ -1,0 +1,111 @@
+"""A pseudo-terminal for the terminal tests: norvo runs in a tmux pane, keys are sent with
+send-keys and the screen is read with capture-pane."""
+import os
+import re
+import subprocess
+import time
+
+
+class Terminal:
+    count = 0
+
+    def __init__(self, command, cwd, width=80, height=24):
+        Terminal.count += 1
+        self.socket = f"norvo-test-{os.getpid()}-{Terminal.count}"
+        self.session = "t"
+        self.tmux(["new-session", "-d", "-s", self.session, "-x", str(width), "-y", str(height),
+                   "-c", cwd, command])
+
+    def tmux(self, args):
+        return subprocess.run(["tmux", "-L", self.socket] + args, check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+
+    def keys(self, *keys):
+        self.tmux(["send-keys", "-t", self.session] + list(keys))
+
+    def text(self, text):
+        self.tmux(["send-keys", "-t", self.session, "-l", text])
+
+    def line(self, text):
+        self.text(text)
+        self.keys("Enter")
+
+    def paste(self, text):
+        self.tmux(["set-buffer", "--", text])
+        self.tmux(["paste-buffer", "-t", self.session])
+
+    def resize(self, width, height):
+        self.tmux(["resize-window", "-t", self.session, "-x", str(width), "-y", str(height)])
+
+    def screen(self):
+        return self.tmux(["capture-pane", "-t", self.session, "-p"])
+
+    def pane_tty(self):
+        return self.tmux(["display-message", "-p", "-t", self.session, "#{pane_tty}"]).strip()
+
+    def pane_pid(self):
+        return int(self.tmux(["display-message", "-p", "-t", self.session, "#{pane_pid}"]))
+
+    def child_pid(self, name="norvo", seconds=5.0):
+        """The pid of the program started by the pane's shell."""
+        end = time.time() + seconds
+        shell = self.pane_pid()
+        while time.time() < end:
+            try:
+                with open(f"/proc/{shell}/task/{shell}/children") as f:
+                    for pid in f.read().split():
+                        with open(f"/proc/{pid}/comm") as c:
+                            if c.read().strip() == name:
+                                return int(pid)
+            except OSError:
+                pass
+            time.sleep(0.05)
+        raise RuntimeError("no child process " + name)
+
+    def modes(self):
+        """The pane's terminal modes as stty shows them from outside."""
+        return subprocess.run(["stty", "-a", "-F", self.pane_tty()], check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+
+    def wait_for(self, needle, seconds=5.0):
+        # The pane drops trailing blanks, so the needle's lines are compared without them.
+        needle = "\n".join(line.rstrip() for line in needle.split("\n"))
+        end = time.time() + seconds
+        while time.time() < end:
+            if needle in self.screen():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_for_pattern(self, pattern, seconds=5.0):
+        end = time.time() + seconds
+        while time.time() < end:
+            if re.search(pattern, self.screen()):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+
+
+def raw_mode(modes):
+    """Whether stty's report shows the modes of norvo's line editor."""
+    words = modes.split()
+    return "-icanon" in words and "-echo" in words and "-isig" in words
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def check(self, condition, what, term=None):
+        if not condition:
+            screen = term.screen() if term else ""
+            self.failures.append(what + ("\n--- screen ---\n" + screen if term else ""))
+
+    def report(self, name):
+        for f in self.failures:
+            print("FAIL", f)
+        print(f"{name}: {len(self.failures)} failure(s)")
+        return 1 if self.failures else 0
