@@ -47,18 +47,21 @@ class Terminal:
         return int(self.tmux(["display-message", "-p", "-t", self.session, "#{pane_pid}"]))
 
     def child_pid(self, name="norvo", seconds=5.0):
-        """The pid of the program started by the pane's shell."""
+        """The pid of the program started by the pane's shell, or by a child of it."""
         end = time.time() + seconds
-        shell = self.pane_pid()
         while time.time() < end:
-            try:
-                with open(f"/proc/{shell}/task/{shell}/children") as f:
-                    for pid in f.read().split():
-                        with open(f"/proc/{pid}/comm") as c:
-                            if c.read().strip() == name:
-                                return int(pid)
-            except OSError:
-                pass
+            parents = [self.pane_pid()]
+            while parents:
+                parent = parents.pop()
+                try:
+                    with open(f"/proc/{parent}/task/{parent}/children") as f:
+                        for pid in f.read().split():
+                            with open(f"/proc/{pid}/comm") as c:
+                                if c.read().strip() == name:
+                                    return int(pid)
+                            parents.append(int(pid))
+                except OSError:
+                    pass
             time.sleep(0.05)
         raise RuntimeError("no child process " + name)
 

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The terminal is always given back: norvo runs in a tmux pane whose modes were first set to
+something other than the defaults, and after every way out (end of input, the end from a
+nested break loop, EXIT, signals from outside, crash signals) the modes are the user's own and
+the exit status is the right one. A stop from outside gives the modes back while stopped, and
+the continue puts raw mode back with the typed line intact."""
+import argparse
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+from tty_harness import Checks, Terminal, raw_mode
+
+# Unusual settings, so that a restore to some default set would be seen.
+USER_MODES = "stty intr ^X erase ^H -echoe -iexten ixany"
+
+
+def run(cwd, norvo):
+    for name in ("before.txt", "after.txt", "status.txt"):
+        path = os.path.join(cwd, name)
+        if os.path.exists(path):
+            os.remove(path)
+    job = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
+    script = (f"{USER_MODES}; ulimit -c 0; stty -a > before.txt; {sys.executable} {job} {norvo}; "
+              "echo \"status $?\" > status.txt; stty -a > after.txt; echo finished; sleep 30")
+    term = Terminal(f"sh -c '{script}'", cwd)
+    if not term.wait_for("> "):
+        raise RuntimeError("no prompt:\n" + term.screen())
+    return term
+
+
+def ended_well(t, cwd, term, what, status):
+    t.check(term.wait_for("finished"), what + ": the program ends", term)
+    try:
+        with open(os.path.join(cwd, "status.txt")) as f:
+            t.check(f.read().strip() == f"status {status}",
+                    f"{what}: the exit status is {status}", term)
+        with open(os.path.join(cwd, "before.txt")) as a, open(
+                os.path.join(cwd, "after.txt")) as b:
+            t.check(a.read() == b.read(), what + ": the user's modes are restored", term)
+    except OSError as e:
+        t.check(False, f"{what}: {e}", term)
+
+
+def ways_out(t, cwd, norvo):
+    term = run(cwd, norvo)
+    try:
+        t.check(raw_mode(term.modes()), "norvo runs in raw mode", term)
+        term.line("(+ 1 2)")
+        term.keys("C-d")
+        ended_well(t, cwd, term, "end of input", 0)
+    finally:
+        term.close()
+
+    term = run(cwd, norvo)
+    try:
+        term.line("(setq *breakenable* t)")
+        term.line("(car 5)")
+        term.line("(car 6)")
+        t.check(term.wait_for("2> "), "a nested break loop", term)
+        term.text("(a")
+        term.keys("C-z")
+        t.check(term.wait_for("1> "), "end of input leaves one level", term)
+        term.keys("C-z")
+        t.check(term.wait_for("\n> "), "and then the other", term)
+        term.keys("C-z")
+        ended_well(t, cwd, term, "end of input after nested break loops", 0)
+    finally:
+        term.close()
+
+    term = run(cwd, norvo)
+    try:
+        term.line("(setq *breakenable* t)")
+        term.line("(car 5)")
+        term.line("(car 6)")
+        term.line("(exit)")
+        if term.wait_for("function not implemented", 1):
+            print("EXIT is not implemented yet: its way out is not tested")
+        else:
+            ended_well(t, cwd, term, "EXIT from a nested break loop", 0)
+    finally:
+        term.close()
+
+    # Signals from outside, at the prompt with a line half typed and during a computation.
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV,
+                signal.SIGBUS, signal.SIGFPE, signal.SIGABRT):
+        for busy in (False, True):
+            term = run(cwd, norvo)
+            try:
+                if busy:
+                    term.line("(loop)")
+                else:
+                    term.text("(list 1 2")
+                time.sleep(0.2)
+                os.kill(term.child_pid(), sig)
+                ended_well(t, cwd, term, f"{sig.name}{' while busy' if busy else ''}",
+                           128 + sig.value)
+            finally:
+                term.close()
+
+
+def stop_and_continue(t, cwd, norvo):
+    term = run(cwd, norvo)
+    try:
+        with open(os.path.join(cwd, "before.txt")) as f:
+            user = f.read()
+        term.text("(list 1 2")
+        time.sleep(0.2)
+        pid = term.child_pid()
+        os.kill(pid, signal.SIGTSTP)
+        time.sleep(0.3)
+        t.check(term.modes() == user, "stopped: the user's modes are back", term)
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.3)
+        t.check(raw_mode(term.modes()), "continued: raw mode again", term)
+        term.line(" 3)")
+        t.check(term.wait_for("(1 2 3)\n> "), "the line typed before the stop is kept", term)
+        # A stop that cannot be caught: the continue still puts raw mode back.
+        os.kill(pid, signal.SIGSTOP)
+        time.sleep(0.2)
+        term.tmux(["run-shell", f"stty sane < {term.pane_tty()}"])
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.3)
+        t.check(raw_mode(term.modes()), "continued after SIGSTOP: raw mode again", term)
+        term.keys("C-d")
+        ended_well(t, cwd, term, "end of input after a stop", 0)
+    finally:
+        term.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--norvo", required=True)
+    opts = parser.parse_args()
+    if not shutil.which("tmux"):
+        print("tmux is missing (Debian package tmux): terminal test skipped")
+        return 0
+    norvo = os.path.abspath(opts.norvo)
+    t = Checks()
+    with tempfile.TemporaryDirectory(prefix="norvo-modes-") as cwd:
+        ways_out(t, cwd, norvo)
+        stop_and_continue(t, cwd, norvo)
+    return t.report("terminal modes test")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
