@@ -128,6 +128,12 @@ void install(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// The signals whose default ends the process: from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// a closed output pipe, a limit, a timer) and crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
+constexpr int DYING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,
+                                 SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,  SIGABRT};
+
 // The crash handlers run on a stack of their own, so that they work after a stack overflow.
 alignas(16) char signal_stack[1 << 16];
 
@@ -173,8 +179,7 @@ bool terminal_start() {
   stack.ss_sp = signal_stack;
   stack.ss_size = sizeof signal_stack;
   sigaltstack(&stack, nullptr);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
-    install(sig, restore_and_die, SA_RESETHAND | SA_ONSTACK);
+  for (int sig : DYING_SIGNALS) install(sig, restore_and_die, SA_RESETHAND | SA_ONSTACK);
   install(SIGTSTP, stop_politely, SA_RESTART);
   install(SIGCONT, continued, SA_RESTART);
   install(SIGWINCH, note_resize, SA_RESTART);

@@ -85,8 +85,8 @@ def ways_out(t, cwd, norvo):
         term.close()
 
     # Signals from outside, at the prompt with a line half typed and during a computation.
-    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV,
-                signal.SIGBUS, signal.SIGFPE, signal.SIGABRT):
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGPIPE,
+                signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT):
         for busy in (False, True):
             term = run(cwd, norvo)
             try:
@@ -100,6 +100,25 @@ def ways_out(t, cwd, norvo):
                            128 + sig.value)
             finally:
                 term.close()
+
+
+def closed_pipe(t, cwd, norvo):
+    # Output into a pipe whose reader has gone ends norvo by SIGPIPE; the terminal it reads
+    # its keys from is given back all the same.
+    for name in ("before.txt", "after.txt", "status.txt"):
+        if os.path.exists(os.path.join(cwd, name)):
+            os.remove(os.path.join(cwd, name))
+    with open(os.path.join(cwd, "pipe.sh"), "w") as f:
+        f.write(f"{USER_MODES}; stty -a > before.txt; {norvo} | head -c 30\n"
+                "echo \"status ${PIPESTATUS[0]}\" > status.txt; stty -a > after.txt\n"
+                "echo finished; sleep 30\n")
+    term = Terminal("bash pipe.sh", cwd)
+    try:
+        time.sleep(0.3)
+        term.line("(dotimes (i 100000) (print i))")
+        ended_well(t, cwd, term, "SIGPIPE from a closed output pipe", 128 + signal.SIGPIPE.value)
+    finally:
+        term.close()
 
 
 def stop_and_continue(t, cwd, norvo):
@@ -142,6 +161,7 @@ def main():
     t = Checks()
     with tempfile.TemporaryDirectory(prefix="norvo-modes-") as cwd:
         ways_out(t, cwd, norvo)
+        closed_pipe(t, cwd, norvo)
         stop_and_continue(t, cwd, norvo)
     return t.report("terminal modes test")
 
