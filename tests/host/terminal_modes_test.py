@@ -4,15 +4,12 @@ something other than the defaults, and after every way out (end of input, the en
 nested break loop, EXIT, signals from outside, crash signals) the modes are the user's own and
 the exit status is the right one. A stop from outside gives the modes back while stopped, and
 the continue puts raw mode back with the typed line intact."""
-import argparse
 import os
-import shutil
 import signal
 import sys
-import tempfile
 import time
 
-from tty_harness import Checks, Terminal, raw_mode
+from tty_harness import Terminal, raw_mode, run_groups
 
 # Unusual settings, so that a restore to some default set would be seen.
 USER_MODES = "stty intr ^X erase ^H -echoe -iexten ixany"
@@ -30,6 +27,12 @@ def run(cwd, norvo):
     if not term.wait_for("> "):
         raise RuntimeError("no prompt:\n" + term.screen())
     return term
+
+
+def nested_break_loops(term):
+    term.line("(setq *breakenable* t)")
+    term.line("(car 5)")
+    term.line("(car 6)")
 
 
 def ended_well(t, cwd, term, what, status):
@@ -57,9 +60,7 @@ def ways_out(t, cwd, norvo):
 
     term = run(cwd, norvo)
     try:
-        term.line("(setq *breakenable* t)")
-        term.line("(car 5)")
-        term.line("(car 6)")
+        nested_break_loops(term)
         t.check(term.wait_for("2> "), "a nested break loop", term)
         term.text("(a")
         term.keys("C-z")
@@ -73,9 +74,7 @@ def ways_out(t, cwd, norvo):
 
     term = run(cwd, norvo)
     try:
-        term.line("(setq *breakenable* t)")
-        term.line("(car 5)")
-        term.line("(car 6)")
+        nested_break_loops(term)
         term.line("(exit)")
         if term.wait_for("function not implemented", 1):
             print("EXIT is not implemented yet: its way out is not tested")
@@ -151,19 +150,7 @@ def stop_and_continue(t, cwd, norvo):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--norvo", required=True)
-    opts = parser.parse_args()
-    if not shutil.which("tmux"):
-        print("tmux is missing (Debian package tmux): terminal test skipped")
-        return 0
-    norvo = os.path.abspath(opts.norvo)
-    t = Checks()
-    with tempfile.TemporaryDirectory(prefix="norvo-modes-") as cwd:
-        ways_out(t, cwd, norvo)
-        closed_pipe(t, cwd, norvo)
-        stop_and_continue(t, cwd, norvo)
-    return t.report("terminal modes test")
+    return run_groups("terminal modes test", [ways_out, closed_pipe, stop_and_continue])
 
 
 if __name__ == "__main__":

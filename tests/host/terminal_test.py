@@ -2,14 +2,11 @@
 """Drives norvo in a real pseudo-terminal through tmux: the line editor's keys, the echo, the
 history, lines wider than the terminal, keys typed ahead, GET-KEY, the break keys during
 computations, long output and the library's long loops, and the end-of-input keys."""
-import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-from tty_harness import Checks, Terminal, raw_mode
+from tty_harness import Terminal, run_groups
 
 
 def session(cwd, norvo, width=80, height=24):
@@ -256,18 +253,8 @@ def break_keys(t, cwd, norvo):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--norvo", required=True)
-    opts = parser.parse_args()
-    if not shutil.which("tmux"):
-        print("tmux is missing (Debian package tmux): terminal test skipped")
-        return 0
-    norvo = os.path.abspath(opts.norvo)
-    t = Checks()
-    with tempfile.TemporaryDirectory(prefix="norvo-tty-") as cwd:
-        for group in [first_steps, editing_keys, wrapping, typed_ahead, get_key, break_keys]:
-            group(t, cwd, norvo)
-    return t.report("terminal test")
+    return run_groups("terminal test", [first_steps, editing_keys, wrapping, typed_ahead, get_key,
+                                        break_keys])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 """A pseudo-terminal for the terminal tests: norvo runs in a tmux pane, keys are sent with
 send-keys and the screen is read with capture-pane."""
+import argparse
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 
 
@@ -112,3 +115,20 @@ class Checks:
             print("FAIL", f)
         print(f"{name}: {len(self.failures)} failure(s)")
         return 1 if self.failures else 0
+
+
+def run_groups(name, groups):
+    """The command line of a terminal test: --norvo PROGRAM; each group of checks runs with
+    the checks, a fresh working directory and the program."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--norvo", required=True)
+    opts = parser.parse_args()
+    if not shutil.which("tmux"):
+        print("tmux is missing (Debian package tmux): terminal test skipped")
+        return 0
+    norvo = os.path.abspath(opts.norvo)
+    checks = Checks()
+    with tempfile.TemporaryDirectory(prefix="norvo-tty-") as cwd:
+        for group in groups:
+            group(checks, cwd, norvo)
+    return checks.report(name)
