@@ -6,9 +6,17 @@
 // Column c of a terminal W wide is on row c / W, place c % W. The terminal's cursor never rests
 // in the margin's pending-wrap state: writing that ends at the margin is followed by a line
 // feed, so all cursor moves can be relative.
+//
+// A terminal that knows no cursor moves (TERM unset or "dumb", as in an editor's shell window),
+// or echo that goes into a pipe or file, gets the plain line editor: typing and erasing at the end
+// only, Backspace-space-Backspace, and Up and Down erase and retype the line.
 #include "host/line_editor.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +41,8 @@ constexpr size_t HISTORY_LIMIT = 1000;
 std::string prefix;  // the screen row's text before the line (the prompt), for a redraw
 int origin = 0;      // column where the line begins
 int width = 80;
-int shown = 0;  // column of the terminal's cursor
+int shown = 0;      // column of the terminal's cursor
+bool dumb = false;  // the terminal has no cursor moves
 
 int column_after(int column, char c) { return c == '\t' ? (column / 8 + 1) * 8 : column + 1; }
 
@@ -79,7 +88,7 @@ void write_text(size_t from) {
   }
   screen_write(text.data(), text.size());
   shown = column;
-  if (shown % width == 0) emit("\n");  // out of the pending wrap, onto the next row
+  if (shown % width == 0 && !dumb) emit("\n");  // out of the pending wrap, onto the next row
 }
 
 // The line from index `from` on has changed: it is written again and the rest of the screen
@@ -101,7 +110,19 @@ void insert(char c) {
   }
 }
 
+// Erasing back to a column at the end of the line, as a terminal without cursor moves allows.
+void rub_out_to(int column) {
+  for (; shown > column; --shown) emit("\b \b");
+}
+
 void erase(size_t index) {
+  if (dumb) {
+    if (index + 1 != line.size()) return;
+    line.erase(index, 1);
+    cursor = index;
+    rub_out_to(column_of(index));
+    return;
+  }
   line.erase(index, 1);
   cursor = index;
   redraw_from(index);
@@ -151,6 +172,11 @@ void recall(int step) {
   history_place = place;
   line = place == history.size() ? draft : history[place];
   cursor = line.size();
+  if (dumb) {
+    rub_out_to(origin);
+    write_text(0);
+    return;
+  }
   redraw_from(0);
 }
 
@@ -163,6 +189,7 @@ void remember(const std::string& text) {
 // The line is drawn afresh: in place when it stays on one row, else on a new row after the
 // old one, whose look the terminal may have changed.
 void redraw_line(bool new_row) {
+  if (dumb) return;
   int old_end = column_of(line.size());
   int old_width = width;
   width = terminal_width();
@@ -190,16 +217,20 @@ void begin_line() {
   const char* text = console_row_text(&length);
   prefix.assign(text, static_cast<size_t>(length));
   origin = shown = screen_column;
-  if (shown > 0 && shown % width == 0) emit("\n");
+  const char* term = getenv("TERM");
+  dumb = !term || !*term || strcmp(term, "dumb") == 0 || !isatty(1);
+  if (shown > 0 && shown % width == 0 && !dumb) emit("\n");
   key_forget_redraws();
 }
 
 // The cursor goes to the end of the line before anything is written after it.
-void leave_line() { move_to(column_of(line.size())); }
+void leave_line() {
+  if (!dumb) move_to(column_of(line.size()));
+}
 
 int deliver_line() {
   leave_line();
-  if (shown == 0 || shown % width != 0) screen_write("\n", 1);  // else already on a new row
+  if (dumb || shown == 0 || shown % width != 0) screen_write("\n", 1);  // else on a new row
   screen_column = 0;
   remember(line);
   delivered = line;
@@ -212,6 +243,7 @@ int deliver_line() {
 
 // An extended key: the editing keys act, the others are not typed into a line.
 void edit_with(int scan) {
+  if (dumb && scan != SCAN_UP && scan != SCAN_DOWN) return;
   switch (scan) {
     case SCAN_LEFT:
       if (cursor > 0) place_cursor(cursor - 1);

@@ -124,6 +124,24 @@ def editing_keys(t, cwd, norvo):
         term.close()
 
 
+def plain_terminal(t, cwd, norvo):
+    # Where TERM says the terminal has no cursor moves, none is written: the line is edited at
+    # its end with Backspace-space-Backspace, and the history still works.
+    term = Terminal(f"sh -c 'TERM=dumb {norvo}; sleep 30'", cwd)
+    try:
+        t.check(term.wait_for("> "), "the prompt on a plain terminal", term)
+        term.text("(+ 1 2)")
+        term.keys("Left", "BSpace", "BSpace")
+        term.line("3)")
+        t.check(term.wait_for("> (+ 1 3)\n4\n> "), "a plain terminal: Backspace at the end", term)
+        term.keys("Up")
+        term.keys("BSpace", "BSpace")
+        term.line("4)")
+        t.check(term.wait_for("> (+ 1 4)\n5\n> "), "a plain terminal: Up recalls", term)
+    finally:
+        term.close()
+
+
 def wrapping(t, cwd, norvo):
     term = session(cwd, norvo, width=20, height=12)
     try:
@@ -253,7 +271,7 @@ def break_keys(t, cwd, norvo):
 
 
 def main():
-    return run_groups("terminal test", [first_steps, editing_keys, wrapping, typed_ahead, get_key,
+    return run_groups("terminal test", [first_steps, editing_keys, plain_terminal, wrapping, typed_ahead, get_key,
                                         break_keys])
 
 
