@@ -125,12 +125,18 @@ bool terminal = false;        // standard input is a terminal, in raw mode
 int second_code = -1;         // GET-KEY: the scan code still to deliver of an extended key
 bool ctrl_b_waiting = false;  // a Ctrl-B left in the queue by a library loop's poll
 
+// While the status line is written no key acts: its output would poll again, and a Ctrl-B
+// taken there would open a break loop inside a library loop that is not ready for one.
+bool showing_status = false;
+
 void show_memory_status() {
+  showing_status = true;
   char text[80];
   snprintf(text, sizeof text, "\n[ Free: %d, GC calls: %d, Total: %ld ]",
            static_cast<int16_t>(free_count), gc_count, static_cast<long>(bytes_allocated));
   text_to_stderr(text);
   console_flush_output();  // no line feed follows
+  showing_status = false;
 }
 
 // Reads the keys that have come and acts on the break keys among them, in order.
@@ -154,7 +160,7 @@ void act_on_break_keys(bool take_ctrl_b) {
 }
 
 inline void poll_keys() {
-  if (keys_signalled || ctrl_b_waiting) act_on_break_keys(true);
+  if ((keys_signalled || ctrl_b_waiting) && !showing_status) act_on_break_keys(true);
 }
 
 }  // namespace
@@ -217,6 +223,7 @@ const char* console_row_text(int* length) {
 }
 
 void console_flush_input() {
+  showing_status = false;  // an error while writing it has unwound to here
   if (terminal) {
     screen_column = 0;
     line_editor_reset();
@@ -243,7 +250,9 @@ void host_interrupt_check() {
     console_flush_output();
 }
 
-void host_stop_check() { act_on_break_keys(false); }
+void host_stop_check() {
+  if (!showing_status) act_on_break_keys(false);
+}
 
 // Keys as GET-KEY delivers them: an extended key as 0 and then its scan code. On a pipe the
 // input bytes are the keys, and the end of the input reads as Ctrl-Z.
