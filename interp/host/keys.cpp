@@ -335,12 +335,18 @@ DecodedKeys KeyDecoder::feed(unsigned char byte) {
         start_sequence(State::SS3);
       } else {
         state_ = State::IDLE;
+        int alt = alt_scan_code(byte);
         if (byte >= 128) {
           out.add(byte);  // no Alt code: the key itself
+        } else if (byte < 32 && !alt) {
+          // A control key read together with an Escape typed before it (the two came in one
+          // read, as when keys wait while a computation runs): both count.
+          out.add(ESC);
+          out.add(byte);
         } else if (byte == ' ') {
           out.add(' ');
         } else {
-          add_key(alt_scan_code(byte) ? EXTENDED_KEY + alt_scan_code(byte) : 0, out);
+          add_key(alt ? EXTENDED_KEY + alt : 0, out);
         }
       }
       break;

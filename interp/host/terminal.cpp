@@ -50,15 +50,16 @@ void make_raw_modes() {
   raw_modes.c_cc[VTIME] = 0;
 }
 
-// Both of these run in signal handlers too: only async-signal-safe calls.
+// Both of these run in signal handlers too: only async-signal-safe calls. The modes change at
+// once: waiting for output to drain could hang a handler, and typed keys are kept.
 void leave_raw_mode() {
   if (user_file_flags >= 0) fcntl(0, F_SETFL, user_file_flags);
-  if (in_raw_mode) tcsetattr(0, TCSADRAIN, &user_modes);
+  if (in_raw_mode) tcsetattr(0, TCSANOW, &user_modes);
   in_raw_mode = 0;
 }
 
 void enter_raw_mode() {
-  if (tcsetattr(0, TCSADRAIN, &raw_modes) != 0) return;
+  if (tcsetattr(0, TCSANOW, &raw_modes) != 0) return;
   in_raw_mode = 1;
   // Keys that arrive raise SIGIO, so the break-key poll costs a flag test until one comes.
   if (user_file_flags >= 0) {

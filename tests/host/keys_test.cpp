@@ -103,7 +103,7 @@ const Case cases[] = {
     {"a control key inside a sequence counts alone", "\x1b[1\x03", {3}},
     {"an Escape inside a sequence starts a new one", "\x1b[1\x1b[A", {0, 72}},
     {"an overlong sequence", "\x1b[1111111111111111111111111111111111111111~k", {'k'}},
-    {"Alt with a control key", "\x1b\x01q", {'q'}},
+    {"an Escape and a control key read at once", "\x1b\x03q", {27, 3, 'q'}},
     {"a sequence over several reads",
      "\x1b["
      "1;"

@@ -190,7 +190,7 @@ def typed_ahead(t, cwd, norvo):
                                       r"> \(\+ 1 2\)\n3\n>"),
                 "typed-ahead text is kept", term)
         # Pasted lines are read one after the other.
-        term.keys("C-l")
+        term.clear()
         term.line("(loop)")
         time.sleep(0.2)
         term.paste("(list 1)\r(list 2)\r")
@@ -258,7 +258,7 @@ def break_keys(t, cwd, norvo):
         for form in ["(last c)", "(nconc c '(4))", "(equal c d)", "(member 4 c)",
                      "(assoc 4 (list (cons 5 6) (cons 7 8) c))", "(prin1 c)",
                      "(format nil \"~a\" c)"]:
-            term.keys("C-l")
+            term.clear()
             term.line(form)
             time.sleep(0.3)
             term.keys("C-c")

@@ -40,6 +40,11 @@ class Terminal:
     def resize(self, width, height):
         self.tmux(["resize-window", "-t", self.session, "-x", str(width), "-y", str(height)])
 
+    def clear(self):
+        """Clears the pane's screen and history without sending anything to the program."""
+        self.tmux(["send-keys", "-R", "-t", self.session])
+        self.tmux(["clear-history", "-t", self.session])
+
     def screen(self):
         return self.tmux(["capture-pane", "-t", self.session, "-p"])
 
