@@ -270,9 +270,28 @@ def break_keys(t, cwd, norvo):
         term.close()
 
 
+def output_into_pipe(t, cwd, norvo):
+    # Keys come from the terminal while the output goes into a pipe: the break keys still act,
+    # and the echo is plain text.
+    term = Terminal(f"sh -c '{norvo} | cat; sleep 30'", cwd)
+    try:
+        t.check(term.wait_for("> "), "the prompt through a pipe", term)
+        term.text("(list 1 2)")
+        term.keys("BSpace", "BSpace")
+        term.line(")")
+        t.check(term.wait_for("> (list 1 )\n(1)\n> "), "echo and erasing through a pipe", term)
+        term.line("(dotimes (i 10000000) (print i))")
+        time.sleep(0.5)
+        term.keys("C-c")
+        t.check(term.wait_for("[ back to top level ]\n> ", 10),
+                "Ctrl-C stops long output into a pipe", term)
+    finally:
+        term.close()
+
+
 def main():
     return run_groups("terminal test", [first_steps, editing_keys, plain_terminal, wrapping, typed_ahead, get_key,
-                                        break_keys])
+                                        break_keys, output_into_pipe])
 
 
 if __name__ == "__main__":
