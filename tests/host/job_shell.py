@@ -16,7 +16,10 @@ def main():
         for sig in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGINT):
             signal.signal(sig, signal.SIG_DFL)
         os.execv(sys.argv[1], sys.argv[1:])
-    os.setpgid(pid, pid)
+    try:
+        os.setpgid(pid, pid)  # as the child does, whichever comes first
+    except PermissionError:
+        pass  # the child has already started its program
     _, status = os.waitpid(pid, 0)
     os.tcsetpgrp(0, os.getpgrp())
     if os.WIFSIGNALED(status):

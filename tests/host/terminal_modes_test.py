@@ -94,7 +94,11 @@ def ways_out(t, cwd, norvo):
                 else:
                     term.text("(list 1 2")
                 time.sleep(0.2)
-                os.kill(term.child_pid(), sig)
+                try:
+                    os.kill(term.child_pid(), sig)
+                except RuntimeError as e:
+                    t.check(False, f"{sig.name}: {e}", term)
+                    continue
                 ended_well(t, cwd, term, f"{sig.name}{' while busy' if busy else ''}",
                            128 + sig.value)
             finally:
