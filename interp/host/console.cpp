@@ -123,10 +123,10 @@ int pipe_get_char() {
 
 bool terminal = false;        // standard input is a terminal, in raw mode
 int second_code = -1;         // GET-KEY: the scan code still to deliver of an extended key
-bool ctrl_b_waiting = false;  // a Ctrl-B left in the queue by a library loop's poll
+bool breaks_waiting = false;  // a Ctrl-B or Ctrl-T left in the queue by a library loop's poll
 
-// While the status line is written no key acts: its output would poll again, and a Ctrl-B
-// taken there would open a break loop inside a library loop that is not ready for one.
+// While the status line is written no key acts: its own output would poll again, and the
+// keys after a Ctrl-T wait until the line is out.
 bool showing_status = false;
 
 void show_memory_status() {
@@ -140,27 +140,27 @@ void show_memory_status() {
 }
 
 // Reads the keys that have come and acts on the break keys among them, in order.
-void act_on_break_keys(bool take_ctrl_b) {
+void act_on_break_keys(bool stop_only) {
   key_read_available();
-  bool ctrl_b_left = false;
-  while (int key = key_take_break(take_ctrl_b, &ctrl_b_left)) {
+  bool others_left = false;
+  while (int key = key_take_break(stop_only, &others_left)) {
     if (key == 2) {
-      ctrl_b_waiting = false;
+      breaks_waiting = false;
       console_break_line();
       break_here("BREAK", no_value());
     } else if (key == 3) {
-      ctrl_b_waiting = false;
+      breaks_waiting = false;
       console_break_line();
       to_top_level();
     } else {
       show_memory_status();
     }
   }
-  ctrl_b_waiting = ctrl_b_left;
+  breaks_waiting = others_left;
 }
 
 inline void poll_keys() {
-  if ((keys_signalled || ctrl_b_waiting) && !showing_status) act_on_break_keys(true);
+  if ((keys_signalled || breaks_waiting) && !showing_status) act_on_break_keys(false);
 }
 
 }  // namespace
@@ -192,9 +192,9 @@ void host_exit(int status) {
 
 int console_get_char() {
   if (!terminal) return pipe_get_char();
-  if (ctrl_b_waiting) {  // the computation it was meant for is over
-    key_drop(2);
-    ctrl_b_waiting = false;
+  if (breaks_waiting) {  // the computation they were meant for is over
+    key_drop_break_keys();
+    breaks_waiting = false;
   }
   return line_editor_get_char();
 }
@@ -251,7 +251,7 @@ void host_interrupt_check() {
 }
 
 void host_stop_check() {
-  if (!showing_status) act_on_break_keys(false);
+  if (!showing_status) act_on_break_keys(true);
 }
 
 // Keys as GET-KEY delivers them: an extended key as 0 and then its scan code. On a pipe the

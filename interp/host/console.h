@@ -32,9 +32,10 @@ const char* console_row_text(int* length);
 // The break keys: Ctrl-B opens a break loop, Ctrl-C goes back to the top level, Ctrl-T shows
 // the memory status. Other keys stay queued for the line editor.
 void host_interrupt_check();
-// The same for a loop of the library that holds nodes it has not protected: Ctrl-C and
-// Ctrl-T act at once, a Ctrl-B waits for the next evaluation. Costs a flag test until a key
-// comes.
+// The same for a loop of the library that holds nodes it has not protected: Ctrl-C acts at
+// once (nothing of the loop is needed after it); Ctrl-B and Ctrl-T, which run Lisp code or
+// write to a stream that may allocate, wait for the next evaluation. Costs a flag test until a
+// key comes.
 extern volatile sig_atomic_t keys_signalled;
 void host_stop_check();
 inline void host_poll_stop() {

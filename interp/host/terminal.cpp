@@ -262,27 +262,31 @@ void key_read_available() {
   settle_pending_sequence();
 }
 
-int key_take_break(bool take_ctrl_b, bool* ctrl_b_left) {
-  *ctrl_b_left = false;
+int key_take_break(bool stop_only, bool* others_left) {
+  *others_left = false;
   for (size_t i = 0; i < keys.size(); ++i) {
     int key = keys[i];
-    if (key == 2 && !take_ctrl_b) {
-      *ctrl_b_left = true;
+    if (key != 2 && key != 3 && key != 20) continue;
+    if (stop_only && key != 3) {
+      *others_left = true;
       continue;
     }
-    if (key != 2 && key != 3 && key != 20) continue;
     keys.erase(keys.begin() + static_cast<long>(i));
-    if (key == 3 && *ctrl_b_left) {
-      // The stop overrides the breaks asked for before it.
-      keys.erase(std::remove(keys.begin(), keys.begin() + static_cast<long>(i), 2),
-                 keys.begin() + static_cast<long>(i));
-      *ctrl_b_left = false;
+    if (key == 3 && *others_left) {
+      // The stop overrides the breaks and status requests made before it.
+      auto before = keys.begin() + static_cast<long>(i);
+      keys.erase(std::remove_if(keys.begin(), before, [](int k) { return k == 2 || k == 20; }),
+                 before);
+      *others_left = false;
     }
     return key;
   }
   return 0;
 }
 
-void key_drop(int key) { keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end()); }
+void key_drop_break_keys() {
+  keys.erase(std::remove_if(keys.begin(), keys.end(), [](int k) { return k == 2 || k == 20; }),
+             keys.end());
+}
 
 bool key_queue_empty() { return keys.empty(); }

@@ -38,8 +38,8 @@ void key_forget_redraws();  // a new line begins: earlier size changes and stops
 // Reads what has arrived without waiting and queues its keys.
 void key_read_available();
 // Removes and returns the first break key (Ctrl-B 2, Ctrl-C 3, Ctrl-T 20) in the queue, or 0.
-// With take_ctrl_b false a Ctrl-B is left in place (and *ctrl_b_left set) unless a Ctrl-C
-// after it is taken, which also drops it.
-int key_take_break(bool take_ctrl_b, bool* ctrl_b_left);
+// With stop_only only a Ctrl-C is taken: Ctrl-B and Ctrl-T are left in place (and
+// *others_left set), unless a Ctrl-C after them is taken, which drops them.
+int key_take_break(bool stop_only, bool* others_left);
 bool key_queue_empty();
-void key_drop(int key);  // removes every queued key with this code
+void key_drop_break_keys();  // removes the queued Ctrl-B and Ctrl-T keys
