@@ -124,6 +124,30 @@ def editing_keys(t, cwd, norvo):
         term.close()
 
 
+def transcript(t, cwd, norvo):
+    # The transcript holds the prompt, each finished line once and the output: no echo of the
+    # keys, of erasing, of moves or of recalled lines.
+    log = os.path.join(cwd, "log.txt")
+    term = Terminal(f"sh -c '{norvo} -tlog.txt; echo finished; sleep 30'", cwd)
+    try:
+        t.check(term.wait_for("> "), "the prompt with a transcript", term)
+        term.text("(+ 1 3)")
+        term.keys("Left", "BSpace")
+        term.text("2")
+        term.keys("End", "Enter")
+        term.keys("Up", "Enter")
+        term.keys("C-d")
+        t.check(term.wait_for("finished"), "the program with a transcript ends", term)
+        with open(log) as f:
+            text = f.read()
+        t.check(text == "> (+ 1 2)\n3\n> (+ 1 2)\n3\n> \n",
+                "the transcript holds the finished lines only: " + repr(text), term)
+    finally:
+        term.close()
+        if os.path.exists(log):
+            os.remove(log)
+
+
 def plain_terminal(t, cwd, norvo):
     # Where TERM says the terminal has no cursor moves, none is written: the line is edited at
     # its end with Backspace-space-Backspace, and the history still works.
@@ -290,8 +314,9 @@ def output_into_pipe(t, cwd, norvo):
 
 
 def main():
-    return run_groups("terminal test", [first_steps, editing_keys, plain_terminal, wrapping, typed_ahead, get_key,
-                                        break_keys, output_into_pipe])
+    return run_groups("terminal test", [
+        first_steps, editing_keys, transcript, plain_terminal, wrapping, typed_ahead, get_key,
+        break_keys, output_into_pipe])
 
 
 if __name__ == "__main__":
