@@ -280,3 +280,7 @@ Node* builtin_get_key() {
   last_arg();
   return make_fixnum(console_get_key());
 }
+
+void console_suspend() { terminal_release(); }
+
+void console_resume() { terminal_reclaim(); }

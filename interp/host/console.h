@@ -41,3 +41,8 @@ void host_stop_check();
 inline void host_poll_stop() {
   if (keys_signalled) host_stop_check();
 }
+
+// Around a child program on the terminal: the user's own modes while it runs, then the
+// interpreter's again. Both do nothing when the input is not a terminal.
+void console_suspend();
+void console_resume();

@@ -200,19 +200,15 @@ void terminal_restore() {
 void terminal_release() {
   if (!started) return;
   console_flush_output();
-  signal(SIGINT, SIG_IGN);
-  signal(SIGQUIT, SIG_IGN);
   raw_wanted = 0;
   leave_raw_mode();
 }
 
+// The user's modes as they were read, not as the child left them, stay the ones to restore.
 void terminal_reclaim() {
   if (!started) return;
-  if (tcgetattr(0, &user_modes) == 0) make_raw_modes();
   raw_wanted = 1;
   enter_raw_mode();
-  install(SIGINT, restore_and_die, SA_RESETHAND | SA_ONSTACK);
-  install(SIGQUIT, restore_and_die, SA_RESETHAND | SA_ONSTACK);
 }
 
 int terminal_width() {

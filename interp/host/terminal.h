@@ -16,9 +16,8 @@ extern volatile sig_atomic_t keys_signalled;
 bool terminal_start();    // raw mode and the signal handlers; false when stdin is no terminal
 void terminal_restore();  // the user's modes back; safe to call more than once
 
-// Around a child program: the user's modes while it runs, Ctrl-C and Ctrl-\ reaching it and
-// not norvo (they are ignored here until terminal_reclaim; the child must set them back to the
-// default before it starts its program).
+// Around a child program: the user's modes while it runs (a stop and a continue meanwhile
+// leave them so), raw mode again afterwards.
 void terminal_release();
 void terminal_reclaim();
 
