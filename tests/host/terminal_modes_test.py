@@ -133,11 +133,10 @@ def stop_and_continue(t, cwd, norvo):
         time.sleep(0.2)
         pid = term.child_pid()
         os.kill(pid, signal.SIGTSTP)
-        time.sleep(0.3)
-        t.check(term.modes() == user, "stopped: the user's modes are back", term)
+        t.check(term.wait_modes(lambda modes: modes == user), "stopped: the user's modes are back",
+                term)
         os.kill(pid, signal.SIGCONT)
-        time.sleep(0.3)
-        t.check(raw_mode(term.modes()), "continued: raw mode again", term)
+        t.check(term.wait_modes(raw_mode), "continued: raw mode again", term)
         term.line(" 3)")
         t.check(term.wait_for("(1 2 3)\n> "), "the line typed before the stop is kept", term)
         # A stop that cannot be caught: the continue still puts raw mode back.
@@ -145,8 +144,7 @@ def stop_and_continue(t, cwd, norvo):
         time.sleep(0.2)
         term.tmux(["run-shell", f"stty sane < {term.pane_tty()}"])
         os.kill(pid, signal.SIGCONT)
-        time.sleep(0.3)
-        t.check(raw_mode(term.modes()), "continued after SIGSTOP: raw mode again", term)
+        t.check(term.wait_modes(raw_mode), "continued after SIGSTOP: raw mode again", term)
         term.keys("C-d")
         ended_well(t, cwd, term, "end of input after a stop", 0)
     finally:

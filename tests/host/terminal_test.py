@@ -175,10 +175,8 @@ def wrapping(t, cwd, norvo):
                 term)
         for _ in range(14):
             term.keys("BSpace")
-        time.sleep(0.2)
-        rows = term.screen().split("\n")
-        t.check(rows[1:3] == ["> (list 'aaaaaaaaaa", ""], "Backspace crosses the margin back",
-                term)
+        t.check(term.wait_until(lambda rows: rows[1:3] == ["> (list 'aaaaaaaaaa", ""]),
+                "Backspace crosses the margin back", term)
         term.text("bbbbbbbbbbbbbbbbbb")
         term.keys("Home", "Right", "Right", "Right", "Right", "Right")
         term.text("x")

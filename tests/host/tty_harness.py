@@ -78,12 +78,30 @@ class Terminal:
         return subprocess.run(["stty", "-a", "-F", self.pane_tty()], check=True,
                               stdout=subprocess.PIPE, text=True).stdout
 
+    def wait_modes(self, condition, seconds=5.0):
+        """Waits until condition(the pane's terminal modes) holds."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if condition(self.modes()):
+                return True
+            time.sleep(0.05)
+        return False
+
     def wait_for(self, needle, seconds=5.0):
         # The pane drops trailing blanks, so the needle's lines are compared without them.
         needle = "\n".join(line.rstrip() for line in needle.split("\n"))
         end = time.time() + seconds
         while time.time() < end:
             if needle in self.screen():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_until(self, condition, seconds=5.0):
+        """Waits until condition(rows of the screen) holds."""
+        end = time.time() + seconds
+        while time.time() < end:
+            if condition(self.screen().split("\n")):
                 return True
             time.sleep(0.05)
         return False
