@@ -16,13 +16,10 @@ inline bool is_extended_key(int key) { return key >= EXTENDED_KEY; }
 enum ScanCode : int {
   SCAN_HOME = 71,
   SCAN_UP = 72,
-  SCAN_PAGE_UP = 73,
   SCAN_LEFT = 75,
   SCAN_RIGHT = 77,
   SCAN_END = 79,
   SCAN_DOWN = 80,
-  SCAN_PAGE_DOWN = 81,
-  SCAN_INSERT = 82,
   SCAN_DELETE = 83,
   SCAN_CTRL_LEFT = 115,
   SCAN_CTRL_RIGHT = 116,
