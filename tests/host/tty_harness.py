@@ -78,41 +78,31 @@ class Terminal:
         return subprocess.run(["stty", "-a", "-F", self.pane_tty()], check=True,
                               stdout=subprocess.PIPE, text=True).stdout
 
-    def wait_modes(self, condition, seconds=5.0):
-        """Waits until condition(the pane's terminal modes) holds."""
+    @staticmethod
+    def wait(holds, seconds):
+        """Polls until holds() is true, for at most the given seconds."""
         end = time.time() + seconds
         while time.time() < end:
-            if condition(self.modes()):
+            if holds():
                 return True
             time.sleep(0.05)
         return False
+
+    def wait_modes(self, condition, seconds=5.0):
+        """Waits until condition(the pane's terminal modes) holds."""
+        return self.wait(lambda: condition(self.modes()), seconds)
 
     def wait_for(self, needle, seconds=5.0):
         # The pane drops trailing blanks, so the needle's lines are compared without them.
         needle = "\n".join(line.rstrip() for line in needle.split("\n"))
-        end = time.time() + seconds
-        while time.time() < end:
-            if needle in self.screen():
-                return True
-            time.sleep(0.05)
-        return False
+        return self.wait(lambda: needle in self.screen(), seconds)
 
     def wait_until(self, condition, seconds=5.0):
         """Waits until condition(rows of the screen) holds."""
-        end = time.time() + seconds
-        while time.time() < end:
-            if condition(self.screen().split("\n")):
-                return True
-            time.sleep(0.05)
-        return False
+        return self.wait(lambda: condition(self.screen().split("\n")), seconds)
 
     def wait_for_pattern(self, pattern, seconds=5.0):
-        end = time.time() + seconds
-        while time.time() < end:
-            if re.search(pattern, self.screen()):
-                return True
-            time.sleep(0.05)
-        return False
+        return self.wait(lambda: re.search(pattern, self.screen()), seconds)
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
