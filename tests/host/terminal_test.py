@@ -265,8 +265,10 @@ def break_keys(t, cwd, norvo):
     try:
         term.line("(dotimes (i 10000000) (print i))")
         time.sleep(0.5)
+        term.line("(+ 2 3)")  # typed while the output goes on: kept for the next line
         term.keys("C-c")
-        t.check(term.wait_for("[ back to top level ]\n> ", 10), "Ctrl-C stops long output", term)
+        t.check(term.wait_for("[ back to top level ]\n> (+ 2 3)\n5\n> ", 10),
+                "Ctrl-C stops long output, and the line typed meanwhile is read", term)
         term.line("(dotimes (i 10000000) (princ \"some output \"))")
         time.sleep(0.5)
         term.keys("C-b")
