@@ -144,6 +144,12 @@ void queue_decoded(const DecodedKeys& d) {
   for (int i = 0; i < d.count; ++i) keys.push_back(d.key[i]);
 }
 
+// A held escape sequence whose time is up is resolved.
+void settle_pending_sequence() {
+  if (decoder.pending() && now_ms() - last_byte_ms >= KeyDecoder::ESCAPE_TIMEOUT_MS)
+    queue_decoded(decoder.pause());
+}
+
 // Reads what is there (waiting up to timeout_ms, -1 for ever) and decodes it. False when
 // nothing came: a timeout, a signal, or the end of the terminal (*gone).
 bool read_keys(int timeout_ms, bool* gone) {
@@ -156,15 +162,10 @@ bool read_keys(int timeout_ms, bool* gone) {
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) *gone = true;
     return false;
   }
+  settle_pending_sequence();  // an Escape held from long ago is not the start of these bytes
   for (ssize_t i = 0; i < n; ++i) queue_decoded(decoder.feed(bytes[i]));
   last_byte_ms = now_ms();
   return true;
-}
-
-// A held escape sequence whose time is up is resolved.
-void settle_pending_sequence() {
-  if (decoder.pending() && now_ms() - last_byte_ms >= KeyDecoder::ESCAPE_TIMEOUT_MS)
-    queue_decoded(decoder.pause());
 }
 
 bool terminal_gone = false;

@@ -256,6 +256,13 @@ def get_key(t, cwd, norvo):
         term.text("(get-key)")
         term.keys("Enter", "x")
         t.check(term.wait_for("120\n> "), "GET-KEY reads a key typed ahead", term)
+        # An Escape typed during a computation, a pause, then a key: two keys, not an Alt key.
+        term.line("(progn (dotimes (i 20000000) nil) (list (get-key) (get-key)))")
+        time.sleep(0.2)
+        term.keys("Escape")
+        time.sleep(0.3)
+        term.keys("x")
+        t.check(term.wait_for("(27 120)\n> ", 20), "a lone Escape typed ahead stays alone", term)
     finally:
         term.close()
 
@@ -281,7 +288,8 @@ def break_keys(t, cwd, norvo):
                   "(rplacd (cddr d) d) t)")
         for form in ["(last c)", "(nconc c '(4))", "(equal c d)", "(member 4 c)",
                      "(assoc 4 (list (cons 5 6) (cons 7 8) c))", "(prin1 c)",
-                     "(format nil \"~a\" c)"]:
+                     "(format nil \"~a\" c)", "(dolist (x c) nil)",
+                     "(dotimes (i 2000000000) nil)"]:
             term.clear()
             term.line(form)
             time.sleep(0.3)
