@@ -257,12 +257,16 @@ def get_key(t, cwd, norvo):
         term.keys("Enter", "x")
         t.check(term.wait_for("120\n> "), "GET-KEY reads a key typed ahead", term)
         # An Escape typed during a computation, a pause, then a key: two keys, not an Alt key.
-        term.line("(progn (dotimes (i 20000000) nil) (list (get-key) (get-key)))")
+        # The computation runs until the file "go" appears.
+        term.line("(progn (loop (if (open \"go\") (return))) (list (get-key) (get-key)))")
         time.sleep(0.2)
         term.keys("Escape")
         time.sleep(0.3)
         term.keys("x")
-        t.check(term.wait_for("(27 120)\n> ", 20), "a lone Escape typed ahead stays alone", term)
+        time.sleep(0.2)
+        open(os.path.join(cwd, "go"), "w").close()
+        t.check(term.wait_for("(27 120)\n> "), "a lone Escape typed ahead stays alone", term)
+        os.remove(os.path.join(cwd, "go"))
     finally:
         term.close()
 
