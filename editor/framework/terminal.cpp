@@ -298,6 +298,7 @@ bool TTerminal::Impl::take(std::string& error) {
     return false;
   }
   once = true;
+  decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
   if (has_colors()) {
     start_color();
