@@ -89,6 +89,18 @@ def main():
           f"without a terminal: status {run.returncode}, message {run.stderr!r}")
 
     with tempfile.TemporaryDirectory(prefix="framework-tty-") as cwd:
+        # A locale without UTF-8: a clear message, status 1, and the terminal untouched.
+        term = Terminal(f"LANG=C LC_ALL=C {probe}; echo \"status $?\"; sleep 30", cwd,
+                        "xterm-256color")
+        try:
+            check(term.wait_for("status 1"), "without UTF-8: status 1", term)
+            check("UTF-8" in term.screen() and "LANG" in term.screen(),
+                  "without UTF-8: the message says what to set", term)
+            check(term.flag("alternate_on") == "0", "without UTF-8: the screen is untouched",
+                  term)
+        finally:
+            term.close()
+
         # The shell records the terminal settings before and after, so they can be compared.
         script = (f"stty -g > before.txt; echo BEFORE-MARK; {probe}; echo \"status $?\" > "
                   "status.txt; stty -g > after.txt; echo AFTER-MARK; sleep 60")
