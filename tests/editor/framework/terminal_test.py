@@ -40,6 +40,9 @@ class Terminal:
     def screen(self):
         return self.tmux(["capture-pane", "-t", self.session, "-p"])
 
+    def screen_with_attributes(self):
+        return self.tmux(["capture-pane", "-t", self.session, "-p", "-e"])
+
     def flag(self, name):
         return self.tmux(["display-message", "-p", "-t", self.session, "#{" + name + "}"]).strip()
 
@@ -47,6 +50,14 @@ class Terminal:
         end = time.time() + seconds
         while time.time() < end:
             if needle in self.screen():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_gone(self, needle, seconds=5.0):
+        end = time.time() + seconds
+        while time.time() < end:
+            if needle not in self.screen():
                 return True
             time.sleep(0.05)
         return False
@@ -141,6 +152,19 @@ def main():
             # Keys, mouse and paste, then a normal exit.
             term = start(term_type)
             try:
+                # Box drawing, shades and wide characters in their cells; the PC colours as the
+                # terminal has them (red on light grey: 256 colours, or 8 and bold).
+                screen = term.screen()
+                check("░░00░01░02░" in screen and "│ 漢字 wide│░" in screen
+                      and "╚══════════╝" in screen, f"{term_type}: cells drawn", term)
+                coloured = term.screen_with_attributes()
+                if term_type == "linux":
+                    check("\x1b[31mПроба" in coloured and "\x1b[1m" in coloured,
+                          f"{term_type}: eight colours and bold", term)
+                else:
+                    check("\x1b[38;5;124m\x1b[48;5;248mПроба" in coloured or
+                          "\x1b[38;5;124mПроба" in coloured,
+                          f"{term_type}: the PC palette in 256 colours", term)
                 term.keys("F1", "C-Left", "M-x")
                 term.text("zЖ")
                 check(term.wait_for("key 3B00"), f"{term_type}: F1", term)
@@ -172,8 +196,8 @@ def main():
                           f"{term_type}: the child runs in the normal terminal settings")
                 term.keys("u")
                 if term_type == "linux":  # no alternate screen: the user's screen is not kept
-                    check(term.wait_for("Проба", 0.5) is False or "Проба" not in term.screen(),
-                          "linux: the user's screen is shown clean", term)
+                    check(term.wait_gone("Проба"), "linux: the user's screen is shown clean",
+                          term)
                 else:
                     check(term.wait_for("CHILD-RAN"),
                           f"{term_type}: the user's screen shows the child's output", term)
