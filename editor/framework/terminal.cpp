@@ -265,7 +265,8 @@ bool TTerminal::Impl::take(std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type: number formatting stays in the "C" locale the program expects.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
     error = std::string("the terminal must use UTF-8, but the locale's character set is ") +
@@ -720,4 +721,5 @@ void TTerminal::show_user_screen_until_key() {
   t.write_direct(t.civis);
   t.cursor_visible = false;
   t.repaint = true;
+  g_state.resized = 1;  // the next wait_event tells the program to draw everything again
 }
