@@ -186,6 +186,12 @@ def main():
                 check(term.wait_for("mouse down 9,4 buttons 1 double"),
                       f"{term_type}: a double click", term)
                 term.text("\x1b[<0;10;5m")
+                # A button held still repeats, and stops repeating when let go.
+                term.text("\x1b[<0;20;8M")
+                check(term.wait_for("mouse auto 19,7 buttons 1"), f"{term_type}: a held "
+                      "button repeats", term)
+                term.text("\x1b[<0;20;8m")
+                check(term.wait_for("mouse up 19,7"), f"{term_type}: let go", term)
                 term.tmux(["resize-window", "-t", term.session, "-x", "120", "-y", "40"])
                 check(term.wait_for("size 120x40"), f"{term_type}: resize", term)
                 # A child program runs on the user's screen in the normal terminal settings.
