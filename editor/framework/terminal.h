@@ -8,6 +8,11 @@
 // SIGTSTP gives the terminal back before the process stops; SIGCONT takes it again and the next
 // draw repaints everything. SIGWINCH only sets a flag; wait_event turns it into an evResize.
 //
+// The user's screen: on a terminal with an alternate screen we draw there, and the normal screen
+// keeps what the shell showed, then what a child wrote. A terminal without one (the Linux
+// console) has only the screen we draw on: there the screen is cleared when the terminal is
+// given back, a child starts on a clean screen, and the user's screen shows clean.
+//
 // Only one TTerminal may be started at a time.
 #pragma once
 
