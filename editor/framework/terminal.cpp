@@ -199,7 +199,6 @@ struct TTerminal::Impl {
   bool started = false;
   bool installed = false;  // modes set (false while a child runs)
   bool alternate = false;  // the terminal has a separate alternate screen
-  bool once = false;       // ncursesw was set up once (newterm is not repeated)
   TKeyDecoder decoder;
   TCellGrid shown;      // what the screen shows
   bool repaint = true;  // the next draw writes every cell
@@ -322,7 +321,8 @@ bool TTerminal::Impl::take(std::string& error) {
     release_signals();
     return false;
   }
-  once = true;
+  // We read the input ourselves; ncursesw must not cut an update short when keys are waiting.
+  typeahead(-1);
   decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
   if (has_colors()) {
