@@ -213,7 +213,8 @@ struct TTerminal::Impl {
   std::array<bool, 256> mapped{};
   std::array<attr_t, 256> attrs{};
   std::array<short, 256> pairs{};
-  uint64_t auto_due_ms = 0;  // when a held mouse button repeats next
+  uint64_t auto_due_ms = 0;    // when a held mouse button repeats next
+  uint64_t last_input_ms = 0;  // when bytes were last read
 
   bool take(std::string& error);
   void install();
@@ -487,7 +488,8 @@ bool TTerminal::Impl::read_input(int wait) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic_ms());
+      last_input_ms = monotonic_ms();
+      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), last_input_ms);
       return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -634,7 +636,12 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
       const uint64_t end = start + static_cast<uint64_t>(timeout_ms);
       wait = now >= end ? 0 : static_cast<int>(end - now);
     }
-    const int decoder_wait = t.decoder.wait_ms();
+    // Held bytes wait from when they came, however often the program calls with short waits.
+    const int held_wait = t.decoder.wait_ms();
+    const uint64_t held_due = t.last_input_ms + static_cast<uint64_t>(std::max(held_wait, 0));
+    const int decoder_wait = held_wait < 0    ? -1
+                             : held_due > now ? static_cast<int>(held_due - now)
+                                              : 0;
     if (decoder_wait >= 0 && (wait < 0 || decoder_wait < wait)) wait = decoder_wait;
     if (t.decoder.buttons() != 0) {  // a held button repeats as evMouseAuto
       const int auto_wait = t.auto_due_ms > now ? static_cast<int>(t.auto_due_ms - now) : 0;
@@ -643,8 +650,7 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
     if (t.read_input(wait)) continue;
     if (g_state.resized || g_state.resumed) continue;
     const uint64_t after = monotonic_ms();
-    if (t.decoder.pending() && decoder_wait >= 0 &&
-        after - now >= static_cast<uint64_t>(decoder_wait)) {
+    if (held_wait >= 0 && after >= held_due) {
       t.decoder.timeout();
       continue;
     }
