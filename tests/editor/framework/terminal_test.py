@@ -54,14 +54,6 @@ class Terminal:
             time.sleep(0.05)
         return False
 
-    def wait_gone(self, needle, seconds=5.0):
-        end = time.time() + seconds
-        while time.time() < end:
-            if needle not in self.screen():
-                return True
-            time.sleep(0.05)
-        return False
-
     def probe_pid(self):
         # The probe is a child or a grandchild of the pane's shell.
         out = subprocess.run(["ps", "-eo", "pid=,ppid=,comm="], stdout=subprocess.PIPE,
@@ -201,12 +193,8 @@ def main():
                     check(f.read().strip() == "icanon",
                           f"{term_type}: the child runs in the normal terminal settings")
                 term.keys("u")
-                if term_type == "linux":  # no alternate screen: the user's screen is not kept
-                    check(term.wait_gone("Проба"), "linux: the user's screen is shown clean",
-                          term)
-                else:
-                    check(term.wait_for("CHILD-RAN"),
-                          f"{term_type}: the user's screen shows the child's output", term)
+                check(term.wait_for("CHILD-RAN"),
+                      f"{term_type}: the user's screen shows the child's output", term)
                 term.keys("z")
                 check(term.wait_for("Проба терминала"), f"{term_type}: back from the user's "
                       "screen", term)
