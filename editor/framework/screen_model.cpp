@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "csi_parameters.h"
 #include "utf8.h"
 
 namespace {
@@ -12,24 +13,6 @@ namespace {
 constexpr std::size_t kMaxSequence = 256;
 // ANSI colour numbers (red first) to PC colour numbers (blue first).
 constexpr std::array<int, 8> kAnsiToPc{0, 4, 2, 6, 1, 5, 3, 7};
-
-std::vector<int> numbers(std::string_view text) {
-  std::vector<int> values;
-  int value = 0;
-  bool any = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (value < 10000) value = value * 10 + (c - '0');
-      any = true;
-    } else if (c == ';' || c == ':') {
-      values.push_back(value);
-      value = 0;
-      any = true;
-    }
-  }
-  if (any) values.push_back(value);
-  return values;
-}
 
 }  // namespace
 
@@ -233,7 +216,7 @@ void TScreenModel::erase(int x0, int y0, int x1, int y1) {
 
 void TScreenModel::csi(char final, std::string_view params) {
   if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=')) return;
-  const std::vector<int> p = numbers(params);
+  const std::vector<int> p = csi_parameters(params);
   auto arg = [&](std::size_t i, int fallback) {
     return i < p.size() && p[i] != 0 ? p[i] : fallback;
   };
@@ -332,7 +315,7 @@ void TScreenModel::csi(char final, std::string_view params) {
 }
 
 void TScreenModel::sgr(std::string_view params) {
-  std::vector<int> p = numbers(params);
+  std::vector<int> p = csi_parameters(params);
   if (p.empty()) p.push_back(0);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int code = p[i];
