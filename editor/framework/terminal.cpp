@@ -347,12 +347,13 @@ bool TTerminal::Impl::take(std::string& error) {
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
   }
-  // DECSCUSR where the terminal knows it; elsewhere the visible-cursor capability is the block.
+  // Blinking cursor shapes, as the PC has them, where the terminal can set the shape; elsewhere
+  // the very-visible cursor is the block.
   const std::string ss = capability("Ss");
   if (!ss.empty()) {
-    cursor_shape_block = tparm(const_cast<char*>(ss.c_str()), 2L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    cursor_shape_block = tparm(const_cast<char*>(ss.c_str()), 1L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     cursor_shape_underline =
-        tparm(const_cast<char*>(ss.c_str()), 4L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+        tparm(const_cast<char*>(ss.c_str()), 3L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     cursor_shape_reset = capability("Se");
     if (cursor_shape_reset.empty()) {
       cursor_shape_reset = tparm(const_cast<char*>(ss.c_str()), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
