@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "csi_parameters.h"
@@ -37,6 +38,36 @@ void TScreenModel::reset() {
   bold_ = blink_ = reverse_ = false;
   state_ = State::text;
   pending_.clear();
+}
+
+bool TScreenModel::load_console(std::string_view vcsa, std::string_view vcsu) {
+  if (vcsa.size() < 4) return false;
+  const int rows = static_cast<unsigned char>(vcsa[0]);
+  const int columns = static_cast<unsigned char>(vcsa[1]);
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  if (cells == 0 || vcsa.size() < 4 + 2 * cells || vcsu.size() < 4 * cells) return false;
+  reset();
+  grid_.resize(columns, rows);
+  top_ = 0;
+  bottom_ = rows - 1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                            static_cast<std::size_t>(x);
+      char32_t ch;
+      std::memcpy(&ch, vcsu.data() + 4 * i, 4);
+      const auto attribute = static_cast<uint8_t>(vcsa[4 + 2 * i + 1]);
+      // A wide character takes two console cells, the second repeating it.
+      if (x > 0 && char_width(ch) == 2 && grid_.at(x - 1, y).ch == ch) {
+        grid_.at(x, y) = TCell{0, attribute};
+        continue;
+      }
+      grid_.put_char(x, y, ch == 0 ? U' ' : ch, attribute);
+    }
+  }
+  cursor_ = {static_cast<unsigned char>(vcsa[2]), static_cast<unsigned char>(vcsa[3])};
+  clamp();
+  return true;
 }
 
 uint8_t TScreenModel::attr() const {
