@@ -120,8 +120,14 @@ TEST(ScreenModel, TakesALinuxConsoleScreen) {
 TEST(ScreenModel, AConsoleScreenThatDoesNotFitIsRefused) {
   TScreenModel model(4, 1);
   model.feed("keep");
-  EXPECT_FALSE(model.load_console(std::string("\x02\x03\x00\x00ab", 6), std::string(24, '\0')));
-  EXPECT_FALSE(model.load_console(std::string("\x01\x01\x00\x00a\x07", 6), "ab"));
+  EXPECT_FALSE(model.load_console(std::string("\x02\x03\x00\x00"
+                                              "ab",
+                                              6),
+                                  std::string(24, '\0')));
+  EXPECT_FALSE(model.load_console(std::string("\x01\x01\x00\x00"
+                                              "a\x07",
+                                              6),
+                                  "ab"));
   EXPECT_FALSE(model.load_console("", ""));
   EXPECT_EQ(model.grid().row_text(0), "keep");
 }
