@@ -6,6 +6,5 @@
 #define PENDING(routine) \
   Node* routine() { lisp_fail("function not implemented"); }
 
-PENDING(builtin_save)         // SAVE
-PENDING(builtin_restore)      // RESTORE
-PENDING(builtin_get_key)      // GET-KEY
+PENDING(builtin_save)     // SAVE
+PENDING(builtin_restore)  // RESTORE
