@@ -1,8 +1,10 @@
 // The evaluator: forms to values, environment lookups and dynamic bindings.
 #include "eval/eval.h"
 
+#include "eval/context.h"
 #include "eval/errors.h"
 #include "host/console.h"
+#include "memory/gc.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
@@ -26,6 +28,7 @@ void locate_eval_cells() {
 }
 
 void init_evaluator() {
+  add_global_root(&jump_value);  // read by the routine a transfer lands in
   var_env = fun_env = dyn_env = NIL;
   arg_cursor = nullptr;
   arg_count = 0;

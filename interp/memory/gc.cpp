@@ -10,6 +10,7 @@
 #include "streams/stream.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
+#include "symbols/toplevel.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ struct PendingVector {
   int32_t next;
 };
 std::vector<PendingVector> pending_vectors;
+
+// Few enough to search on each registration; registration happens only at start-up.
+constexpr int MAX_GLOBAL_ROOTS = 256;
+Node** global_roots[MAX_GLOBAL_ROOTS];
+int global_root_count = 0;
 
 bool is_preallocated(const NodeSegment* seg) {
   return seg == fixnum_segment || seg == char_segment;
@@ -160,6 +166,7 @@ void check_heap() {
 
 void reclaim() {
   mark_node(obarray_symbol);
+  for (int i = 0; i < global_root_count; ++i) mark_node(*global_roots[i]);
   mark_node(var_env);
   mark_node(fun_env);
   mark_node(dyn_env);
@@ -211,6 +218,13 @@ void clear_gc_roots() {
   var_env = fun_env = dyn_env = NIL;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
+}
+
+void add_global_root(Node** cell) {
+  for (int i = 0; i < global_root_count; ++i)
+    if (global_roots[i] == cell) return;
+  if (global_root_count == MAX_GLOBAL_ROOTS) fatal_error("too many global roots");
+  global_roots[global_root_count++] = cell;
 }
 
 void mark_node(Node* root) {

@@ -15,6 +15,11 @@ void stress_collect();   // a silent collection that the stress build runs at ev
 void find_memory();      // collect, then grow the node space when too little is free
 bool add_node_segment();
 void clear_gc_roots();
+// Cells outside the heap that hold nodes the interpreter refers to directly (the system
+// symbols, the obarray symbol, a transfer's value). Every collection marks what they hold,
+// whatever the obarray holds now: Lisp code can take any symbol out of it. Registering a cell
+// again has no effect; a cell stays registered for the life of the process.
+void add_global_root(struct Node** cell);
 void print_memory_stats();
 void mark_node(struct Node* root);
 void sweep_nodes();

@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
+#include "memory/gc.h"
 #include "symbols/function_table.h"
 #include "symbols/symbol_table.h"
 #include "syntax/reader.h"
@@ -40,6 +41,9 @@ void reset_standard_streams() {
 }  // namespace
 
 void setup_system_symbols() {
+  for (const SystemSymbol& s : system_symbols) add_global_root(s.ref);
+  add_global_root(&object_class);
+  add_global_root(&class_class);
   for (const SystemSymbol& s : system_symbols) {
     *s.ref = intern(s.name);
     if (s.ref == &s_UNBOUND) {
