@@ -215,6 +215,7 @@ void report_and_hook(int32_t total, int32_t free_after_sweep) {
 }  // namespace
 
 void clear_gc_roots() {
+  for (int i = 0; i < global_root_count; ++i) *global_roots[i] = NIL;
   var_env = fun_env = dyn_env = NIL;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
