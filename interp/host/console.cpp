@@ -15,6 +15,7 @@
 
 #include "eval/context.h"
 #include "eval/errors.h"
+#include "host/leak_check.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
 
@@ -271,6 +272,7 @@ void host_finish() {
 
 void host_exit(int status) {
   host_finish();
+  run_leak_check();
   _exit(status);
 }
 
