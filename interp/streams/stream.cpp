@@ -10,7 +10,7 @@
 #include "symbols/system_symbols.h"
 #include "syntax/printer.h"
 
-int output_count = 0;
+int64_t output_count = 0;
 
 bool console_file(FILE* f) { return f == stdin || f == stdout || f == stderr; }
 

@@ -2,9 +2,13 @@
 // to the stream held by a standard stream symbol.
 #pragma once
 
+#include <cstdint>
+
 #include "memory/node.h"
 
-extern int output_count;  // characters written to any stream, NIL included
+// Characters written to any stream, NIL included. 64 bits: no run of the program can write
+// enough to overflow it, though nothing resets it but a measurement of a flat size.
+extern int64_t output_count;
 
 int stream_get_char(Node* s);  // 0..255, or -1 at end of file
 void stream_unget_char(Node* s, int c);

@@ -16,14 +16,14 @@ namespace {
 void* volatile leak_sink = nullptr;
 
 // Allocates blocks and drops every pointer to them.
-[[gnu::noinline]] void leak_blocks() {
+[[gnu::noinline, maybe_unused]] void leak_blocks() {
   for (int i = 0; i < 16; ++i) leak_sink = malloc(4096);
   leak_sink = nullptr;
 }
 
 // The status of a child that runs body and then leaves through host_exit(0).
 template <typename Body>
-int exit_status_of_child(Body body) {
+[[maybe_unused]] int exit_status_of_child(Body body) {
   fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
