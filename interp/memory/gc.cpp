@@ -178,6 +178,12 @@ void reclaim() {
 #endif
 }
 
+// The count of collections stops at the largest it can hold rather than wrapping: a long run
+// with a nearly full heap collects at almost every allocation.
+void count_collection() {
+  if (gc_count < INT32_MAX) ++gc_count;
+}
+
 bool gc_flag_set() {
   return s_GC_FLAG && sym_value(s_GC_FLAG) && sym_value(s_GC_FLAG) != unbound_marker;
 }
@@ -273,7 +279,7 @@ void stress_collect() { reclaim(); }
 
 void collect_garbage() {
   reclaim();
-  ++gc_count;
+  count_collection();
   report_and_hook(node_count, free_count);
 }
 
@@ -292,7 +298,7 @@ bool add_node_segment() {
 
 void find_memory() {
   reclaim();
-  ++gc_count;
+  count_collection();
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
   // Grow until at least three quarters of the ordinary heap are free, so that the cost of a
