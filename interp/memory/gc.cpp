@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
@@ -15,12 +14,28 @@
 namespace {
 
 // Vectors whose elements are still to be marked, with the next index of each. Marking nests
-// through vectors without native recursion, so deeply nested arrays cannot overflow the stack.
+// through vectors without native recursion, so deeply nested arrays cannot overflow the native
+// stack, and this stack is a fixed block, so marking needs no memory that could be refused:
+// when it is full, a vector is marked without being queued and the overflow is noted. Once the
+// stack is empty, the heap is scanned for marked vectors with an unmarked element, which are
+// marked from in turn, until a scan queues nothing that overflows. Vectors reached in
+// allocation order lie in scan order, so one scan usually finishes even the deepest nesting.
 struct PendingVector {
   Node* vec;
   int32_t next;
 };
-std::vector<PendingVector> pending_vectors;
+constexpr int MARK_STACK_SIZE = 1 << 14;
+PendingVector mark_stack[MARK_STACK_SIZE];
+int mark_stack_top = 0;
+bool mark_stack_overflowed = false;
+
+void queue_vector(Node* v) {
+  if (mark_stack_top == MARK_STACK_SIZE) {
+    mark_stack_overflowed = true;
+    return;
+  }
+  mark_stack[mark_stack_top++] = {v, 0};
+}
 
 // Few enough to search on each registration; registration happens only at start-up.
 constexpr int MAX_GLOBAL_ROOTS = 256;
@@ -60,7 +75,7 @@ void mark_pairs(Node* root) {
         break;
       }
       self->flags |= FLAG_MARKED;
-      if (vector_like(self) && self->vec.size > 0) pending_vectors.push_back({self, 0});
+      if (vector_like(self) && self->vec.size > 0) queue_vector(self);
       break;
     }
     // Ascend.
@@ -83,6 +98,37 @@ void mark_pairs(Node* root) {
         prev->pair.cdr = self;
         self = prev;
         prev = back;
+      }
+    }
+  }
+}
+
+// Marks from each queued vector's elements until the stack is empty.
+void mark_queued_vectors() {
+  while (mark_stack_top > 0) {
+    PendingVector& top = mark_stack[mark_stack_top - 1];
+    if (top.next >= top.vec->vec.size) {
+      --mark_stack_top;
+      continue;
+    }
+    Node* element = top.vec->vec.data[top.next++];
+    if (element) mark_pairs(element);  // may queue more vectors
+  }
+}
+
+// Marks from the unmarked elements of every marked vector: those the stack had no room for.
+void rescan_marked_vectors() {
+  for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
+    if (is_preallocated(seg)) continue;
+    Node* end = seg->nodes + seg->count;
+    for (Node* n = seg->nodes; n < end; ++n) {
+      if (!(n->flags & FLAG_MARKED) || !vector_like(n)) continue;
+      for (int32_t i = 0; i < n->vec.size; ++i) {
+        Node* element = n->vec.data[i];
+        if (element && !(element->flags & FLAG_MARKED)) {
+          mark_pairs(element);
+          mark_queued_vectors();
+        }
       }
     }
   }
@@ -236,16 +282,11 @@ void add_global_root(Node** cell) {
 
 void mark_node(Node* root) {
   if (!root) return;
-  size_t base = pending_vectors.size();
   mark_pairs(root);
-  while (pending_vectors.size() > base) {
-    PendingVector& top = pending_vectors.back();
-    if (top.next >= top.vec->vec.size) {
-      pending_vectors.pop_back();
-      continue;
-    }
-    Node* element = top.vec->vec.data[top.next++];
-    if (element) mark_pairs(element);  // may push onto pending_vectors
+  mark_queued_vectors();
+  while (mark_stack_overflowed) {
+    mark_stack_overflowed = false;
+    rescan_marked_vectors();
   }
 }
 
