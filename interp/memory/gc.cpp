@@ -6,6 +6,7 @@
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
+#include "memory/node_reserve.h"
 #include "streams/stream.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
@@ -321,6 +322,7 @@ void stress_collect() { reclaim(); }
 void collect_garbage() {
   reclaim();
   count_collection();
+  retake_node_reserve();
   report_and_hook(node_count, free_count);
 }
 
@@ -329,12 +331,16 @@ bool add_node_segment() {
   if (static_cast<int64_t>(node_count) + node_segment_size > MAX_HEAP_NODES) return false;
   NodeSegment* seg = new_node_segment(node_segment_size);
   if (!seg) return false;
+  add_segment_to_free_list(seg);
+  return true;
+}
+
+void add_segment_to_free_list(NodeSegment* seg) {
   for (int32_t i = 0; i < seg->count; ++i) {
     Node* n = &seg->nodes[i];
     n->pair.cdr = free_list;
     free_list = n;
   }
-  return true;
 }
 
 void find_memory() {
@@ -348,6 +354,7 @@ void find_memory() {
   while (free_count < node_segment_size || 4 * static_cast<int64_t>(free_count) < 3 * ordinary()) {
     if (!add_node_segment()) break;
   }
+  retake_node_reserve();
   report_and_hook(total, free_after_sweep);
 }
 
