@@ -6,6 +6,7 @@ A transcript file is a table of cases:
 
     === title of the case
     @args -v prog          command-line arguments (optional)
+    @env NAME=value        an environment variable for the run (optional, repeatable)
     @file prog.lsp         a file made in the case's directory, up to @end (optional, repeatable)
     (print 1)
     @end
@@ -35,6 +36,7 @@ class Case:
         self.title = title
         self.line = line
         self.args = []
+        self.env = {}
         self.files = []
         self.skip_stress = False
         self.raw = False
@@ -70,6 +72,9 @@ def parse(path):
             word, _, rest = raw.partition(b" ")
             if word == b"@args":
                 case.args = [a.decode() for a in rest.split()]
+            elif word == b"@env":
+                name, _, value = rest.decode().partition("=")
+                case.env[name] = value
             elif word == b"@file":
                 file_name = rest.decode()
                 file_lines = []
@@ -102,7 +107,7 @@ def run_case(norvo, case, limits, timeout):
             size = limits.address_space_mb << 20
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
 
-    env = dict(os.environ)
+    env = dict(os.environ, **case.env)
     # Environment strings lie above main's frame and count against the stack limit. The host
     # takes no single string longer than 128 KB.
     for i in range(0, limits.env_kb, 32):
