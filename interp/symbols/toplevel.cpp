@@ -95,6 +95,7 @@ bool read_at_prompt(Node* stream, Node** expr) {
   reading_at_prompt = true;
   bool read = read_expression(stream, expr);
   end_prompt_read();
+  prompt_read_overflowed = false;  // an overflow caught inside the read is not the prompt's
   return read;
 }
 
