@@ -14,7 +14,9 @@
 constexpr int GENERAL_RESERVE_NODES = 1000;
 constexpr int PROMPT_RESERVE_NODES = 200;
 
-void init_node_reserve();  // a new heap: the block again, and no part held from the heap
+// A new heap (init_memory, and a restore that replaces the segments) calls this: the block
+// again when it has joined the old heap, and no part held.
+void init_node_reserve();
 // Called when no node is free after collecting and growing. Returns only when the reader at a
 // prompt may go on with the prompt part; otherwise abandons the computation.
 void use_node_reserve();
