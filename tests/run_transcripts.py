@@ -109,9 +109,14 @@ def run_case(norvo, case, limits, timeout):
 
     env = dict(os.environ, **case.env)
     # Environment strings lie above main's frame and count against the stack limit. The host
-    # takes no single string longer than 128 KB.
-    for i in range(0, limits.env_kb, 32):
-        env[f"NORVO_TEST_PADDING_{i}"] = "x" * (min(32, limits.env_kb - i) * 1024)
+    # passes at most a quarter of the stack limit of them, and no single string of more than
+    # 128 KB, so the padding is cut to keep it and the environment already there within that.
+    padding = limits.env_kb * 1024
+    if limits.stack_kb:
+        held = sum(len(k) + len(v) + 2 for k, v in env.items())
+        padding = min(padding, limits.stack_kb * 1024 // 4 - 8192 - held)
+    for i in range(0, max(padding, 0), 32768):
+        env[f"NORVO_TEST_PADDING_{i}"] = "x" * min(32768, padding - i)
 
     with tempfile.TemporaryDirectory(prefix="norvo-test-") as cwd:
         for name, content in case.files:
