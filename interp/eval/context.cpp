@@ -23,6 +23,7 @@ void begin_context(ContextFrame* frame, int kind, Node* tag) {
   frame->saved_arg_count = arg_count;
   frame->saved_frame_ptr = frame_ptr;
   frame->saved_arg_sp = arg_sp;
+  frame->saved_break_level = break_level;
   context_top = frame;
 }
 
@@ -49,6 +50,7 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   arg_count = landing->saved_arg_count;
   frame_ptr = landing->saved_frame_ptr;
   arg_sp = landing->saved_arg_sp;
+  break_level = landing->saved_break_level;
   jump_value = value;
   end_overflow_report();
   native_stack_limit = native_stack_guard;
