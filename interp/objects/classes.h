@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "memory/cycle_guard.h"
 #include "memory/node.h"
 
 enum ClassPosition {
@@ -38,28 +39,6 @@ inline void set_class_field(Node* cls, int position, Node* value) {
 inline Node* class_of(const Node* n) {
   return objectp(n) && n->vec.size > 0 ? n->vec.data[0] : NIL;
 }
-
-// Stops a walk along a chain that the program may have made circular: seen is true once the
-// walk meets a node again. It keeps one marked node and moves the mark at every power of two
-// steps (Brent), so a cycle is noticed within about twice the chain's length, for the price of
-// a comparison and a count per step.
-class CycleGuard {
- public:
-  bool seen(const Node* n) {
-    if (n == mark_) return true;
-    if (++steps_ == power_) {
-      mark_ = n;
-      power_ *= 2;
-      steps_ = 0;
-    }
-    return false;
-  }
-
- private:
-  const Node* mark_ = nullptr;
-  int64_t power_ = 1;
-  int64_t steps_ = 0;
-};
 
 // IVARCNT or IVARTOTAL of a class; "bad value for instance variable count" unless a fixnum.
 [[noreturn]] void bad_ivar_count();
