@@ -2,6 +2,7 @@
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "memory/cycle_guard.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
@@ -100,9 +101,10 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   protect(&entry);
   Node* rest = lambda_list;
   protect_keep(&rest);  // a collection may run a hook that cuts the list being parsed
+  CycleGuard guard;     // or makes it circular: what is left after one round is refused
 
   tail = NIL;
-  while (section_continues(rest)) {
+  while (section_continues(rest) && !guard.seen(rest)) {
     if (!symbolp(car(rest))) bad_formals();
     append_entry(closure, CLO_REQUIRED, &tail, car(rest));
     rest = cdr(rest);
@@ -110,7 +112,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   if (consp(rest) && car(rest) == s_OPTIONAL) {
     rest = cdr(rest);
     tail = NIL;
-    while (section_continues(rest)) {
+    while (section_continues(rest) && !guard.seen(rest)) {
       Node *def, *supplied;
       Node* var = parse_parameter(car(rest), &def, &supplied);
       if (!symbolp(var)) bad_formals();
@@ -128,7 +130,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   if (consp(rest) && car(rest) == s_KEY) {
     rest = cdr(rest);
     tail = NIL;
-    while (section_continues(rest)) {
+    while (section_continues(rest) && !guard.seen(rest)) {
       Node *def, *supplied;
       Node* var = parse_parameter(car(rest), &def, &supplied);
       Node* key = NIL;
@@ -149,7 +151,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   if (consp(rest) && car(rest) == s_AUX) {
     rest = cdr(rest);
     tail = NIL;
-    while (section_continues(rest)) {
+    while (section_continues(rest) && !guard.seen(rest)) {
       Node* e = car(rest);
       Node* var = e;
       Node* def = NIL;

@@ -2,6 +2,7 @@
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "memory/alloc.h"
+#include "memory/cycle_guard.h"
 #include "streams/stream.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -16,8 +17,11 @@ void write_indent(int n) {
   if (n > 0) text_to_trace(spaces + (chunk - n));
 }
 
+// *TRACELIST* is consulted at every evaluation of a call, so a list the program has made
+// circular must not stop evaluation for good: the walk ends when it comes round.
 bool member_eq(Node* x, Node* list) {
-  for (; consp(list); list = cdr(list)) {
+  CycleGuard guard;
+  for (; consp(list) && !guard.seen(list); list = cdr(list)) {
     if (car(list) == x) return true;
   }
   return false;
@@ -65,7 +69,8 @@ Node* builtin_untrace() {
   while (more_args()) {
     Node* sym = next_symbol();
     Node* previous = NIL;
-    for (Node* list = sym_value(s_TRACELIST); consp(list); list = cdr(list)) {
+    CycleGuard guard;
+    for (Node* list = sym_value(s_TRACELIST); consp(list) && !guard.seen(list); list = cdr(list)) {
       if (car(list) != sym) {
         previous = list;
         continue;
@@ -81,6 +86,23 @@ Node* builtin_untrace() {
   return sym_value(s_TRACELIST);
 }
 
+namespace {
+
+// Environments reach the program through the evaluation hook and come back through EVALHOOK.
+// Variable lookup, the evaluator's hottest path, walks them without looking at the break keys,
+// so a frame list or binding list the program has made circular is refused where it enters.
+void check_finite_environment(Node* env) {
+  CycleGuard frames;
+  for (Node* frame = env; consp(frame); frame = cdr(frame)) {
+    if (frames.seen(frame)) lisp_fail("circular environment");
+    CycleGuard bindings;
+    for (Node* b = car(frame); consp(b); b = cdr(b))
+      if (bindings.seen(b)) lisp_fail("circular environment");
+  }
+}
+
+}  // namespace
+
 // Evaluates a form, itself unhooked, with the given hooks bound for everything inside it and,
 // when an environment pair (var_env . fun_env) is given, in that environment.
 Node* builtin_evalhook() {
@@ -89,6 +111,8 @@ Node* builtin_evalhook() {
   Node* apply_hook = next_arg();
   Node* env = more_args() ? next_list() : NIL;
   last_arg();
+  check_finite_environment(car(env));
+  check_finite_environment(cdr(env));
   Node* saved_var_env = var_env;
   Node* saved_fun_env = fun_env;
   check_eval_room(2);

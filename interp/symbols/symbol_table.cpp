@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/alloc.h"
+#include "memory/cycle_guard.h"
 #include "memory/gc.h"
 #include "symbols/system_symbols.h"
 
@@ -63,8 +64,10 @@ void create_obarray() {
   vec_set(table, hash_name("*OBARRAY*", OBARRAY_SIZE), bucket);
 }
 
+// A property list the program has made circular is searched once round.
 Node* find_property(Node* sym, Node* indicator) {
-  for (Node* p = sym_plist(sym); consp(p) && consp(cdr(p)); p = cdr(cdr(p)))
+  CycleGuard guard;
+  for (Node* p = sym_plist(sym); consp(p) && consp(cdr(p)) && !guard.seen(p); p = cdr(cdr(p)))
     if (car(p) == indicator) return cdr(p);
   return NIL;
 }
@@ -89,7 +92,8 @@ void put_property(Node* sym, Node* value, Node* indicator) {
 
 void remove_property(Node* sym, Node* indicator) {
   Node* previous = NIL;  // the value cons of the previous pair
-  for (Node* p = sym_plist(sym); consp(p) && consp(cdr(p)); p = cdr(cdr(p))) {
+  CycleGuard guard;
+  for (Node* p = sym_plist(sym); consp(p) && consp(cdr(p)) && !guard.seen(p); p = cdr(cdr(p))) {
     if (car(p) == indicator) {
       if (previous)
         set_cdr(previous, cdr(cdr(p)));
