@@ -2,6 +2,7 @@
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
+#include "host/console.h"
 #include "memory/alloc.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -29,6 +30,7 @@ Node* local_functions(Node* kind, bool recursive) {
   protect_keep(&definitions);  // a collection's hook may cut the list being read
   fun_env = make_cons(NIL, fun_env);
   for (; consp(definitions); definitions = cdr(definitions)) {
+    host_poll_stop();
     Node* rest = car(definitions);
     Node* name = form_match(SYMBOL, &rest);
     Node* lambda_list = form_match(ANY_LIST, &rest);
@@ -54,6 +56,7 @@ void do_bindings(Node* bindings, Node* frame) {
   protect(&value);
   protect(&sym);  // or cut an uninterned variable out of it
   for (; consp(bindings); bindings = cdr(bindings)) {
+    host_poll_stop();  // a circular list of bare names evaluates nothing
     Node* binding = car(bindings);
     if (symbolp(binding)) {
       bind_in(frame, binding, NIL);
@@ -87,6 +90,7 @@ Node* builtin_progv() {
   values = eval(next_list());
   Node* saved = dyn_env;
   for (; consp(symbols); symbols = cdr(symbols)) {
+    host_poll_stop();
     Node* sym = car(symbols);
     if (!symbolp(sym)) lisp_error("expecting a symbol", sym);
     if (consp(values)) {
