@@ -111,8 +111,10 @@ Node* builtin_evalhook() {
   Node* apply_hook = next_arg();
   Node* env = more_args() ? next_list() : NIL;
   last_arg();
-  check_finite_environment(car(env));
-  check_finite_environment(cdr(env));
+  if (env) {
+    check_finite_environment(car(env));
+    check_finite_environment(cdr(env));
+  }
   Node* saved_var_env = var_env;
   Node* saved_fun_env = fun_env;
   check_eval_room(2);
