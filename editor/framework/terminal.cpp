@@ -199,7 +199,6 @@ struct TTerminal::Impl {
   bool started = false;
   bool installed = false;  // modes set (false while a child runs)
   bool alternate = false;  // the terminal has a separate alternate screen
-  bool once = false;       // ncursesw was set up once (newterm is not repeated)
   TKeyDecoder decoder;
   TCellGrid shown;      // what the screen shows
   bool repaint = true;  // the next draw writes every cell
@@ -210,10 +209,12 @@ struct TTerminal::Impl {
   // Colour mapping: a curses attribute and colour pair for each PC attribute byte, made on use.
   enum class Colours { none, eight, sixteen, full };
   Colours colours = Colours::none;
+  bool bright_backgrounds = false;
   std::array<bool, 256> mapped{};
   std::array<attr_t, 256> attrs{};
   std::array<short, 256> pairs{};
-  uint64_t auto_due_ms = 0;  // when a held mouse button repeats next
+  uint64_t auto_due_ms = 0;    // when a held mouse button repeats next
+  uint64_t last_input_ms = 0;  // when bytes were last read
 
   bool take(std::string& error);
   void install();
@@ -230,6 +231,7 @@ struct TTerminal::Impl {
     write_all(g_state.fd, text.data(), text.size());
   }
   void resume_curses();
+  void release_signals();
   bool read_input(int wait);
 };
 
@@ -263,7 +265,8 @@ bool TTerminal::Impl::take(std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type: number formatting stays in the "C" locale the program expects.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
     error = std::string("the terminal must use UTF-8, but the locale's character set is ") +
@@ -316,17 +319,21 @@ bool TTerminal::Impl::take(std::string& error) {
   if (screen == nullptr) {
     error = std::string("the terminal type \"") + term + "\" is not known";
     out = nullptr;
+    release_signals();
     return false;
   }
-  once = true;
+  // We read the input ourselves; ncursesw must not cut an update short when keys are waiting.
+  typeahead(-1);
   decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
   if (has_colors()) {
     start_color();
     const int colour_count = COLORS;
-    if (colour_count >= 256 && COLOR_PAIRS > 256) {
+    // Sixteen background colours need 256 pairs besides pair 0; with fewer, eight do.
+    bright_backgrounds = COLOR_PAIRS > 256;
+    if (colour_count >= 256 && COLOR_PAIRS > 128) {
       colours = Colours::full;
-    } else if (colour_count >= 16 && COLOR_PAIRS > 256) {
+    } else if (colour_count >= 16 && COLOR_PAIRS > 128) {
       colours = Colours::sixteen;
     } else if (colour_count >= 8 && COLOR_PAIRS >= 64) {
       colours = Colours::eight;
@@ -405,6 +412,16 @@ void TTerminal::Impl::uninstall() {
   flush();
 }
 
+void TTerminal::Impl::release_signals() {
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  for (int& fd : g_state.wake_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
 void TTerminal::Impl::resume_curses() {
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -415,12 +432,13 @@ void TTerminal::Impl::resume_curses() {
 void TTerminal::Impl::map_attribute(uint8_t attr) {
   mapped[attr] = true;
   const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x0F;  // with bit 7: a bright background
+  int bg = (attr >> 4) & 0x0F;  // with bit 7: a bright background
   attr_t flags = A_NORMAL;
   short pair = 0;
   switch (colours) {
     case Colours::full:
     case Colours::sixteen: {
+      if (!bright_backgrounds) bg &= 7;
       pair = static_cast<short>(1 + fg + 16 * bg);
       const short f = colours == Colours::full ? kPcTo256[fg]
                                                : static_cast<short>(kPcToAnsi[fg & 7] + (fg & 8));
@@ -470,7 +488,8 @@ bool TTerminal::Impl::read_input(int wait) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic_ms());
+      last_input_ms = monotonic_ms();
+      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), last_input_ms);
       return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -503,13 +522,7 @@ void TTerminal::stop() {
   delscreen(t.screen);
   t.screen = nullptr;
   t.out = nullptr;
-  for (int& fd : g_state.wake_pipe) {
-    close(fd);
-    fd = -1;
-  }
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  t.release_signals();
   t.started = false;
 }
 
@@ -623,7 +636,12 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
       const uint64_t end = start + static_cast<uint64_t>(timeout_ms);
       wait = now >= end ? 0 : static_cast<int>(end - now);
     }
-    const int decoder_wait = t.decoder.wait_ms();
+    // Held bytes wait from when they came, however often the program calls with short waits.
+    const int held_wait = t.decoder.wait_ms();
+    const uint64_t held_due = t.last_input_ms + static_cast<uint64_t>(std::max(held_wait, 0));
+    const int decoder_wait = held_wait < 0    ? -1
+                             : held_due > now ? static_cast<int>(held_due - now)
+                                              : 0;
     if (decoder_wait >= 0 && (wait < 0 || decoder_wait < wait)) wait = decoder_wait;
     if (t.decoder.buttons() != 0) {  // a held button repeats as evMouseAuto
       const int auto_wait = t.auto_due_ms > now ? static_cast<int>(t.auto_due_ms - now) : 0;
@@ -632,8 +650,7 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
     if (t.read_input(wait)) continue;
     if (g_state.resized || g_state.resumed) continue;
     const uint64_t after = monotonic_ms();
-    if (t.decoder.pending() && decoder_wait >= 0 &&
-        after - now >= static_cast<uint64_t>(decoder_wait)) {
+    if (held_wait >= 0 && after >= held_due) {
       t.decoder.timeout();
       continue;
     }
@@ -710,4 +727,5 @@ void TTerminal::show_user_screen_until_key() {
   t.write_direct(t.civis);
   t.cursor_visible = false;
   t.repaint = true;
+  g_state.resized = 1;  // the next wait_event tells the program to draw everything again
 }

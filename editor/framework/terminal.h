@@ -8,6 +8,11 @@
 // SIGTSTP gives the terminal back before the process stops; SIGCONT takes it again and the next
 // draw repaints everything. SIGWINCH only sets a flag; wait_event turns it into an evResize.
 //
+// The user's screen: on a terminal with an alternate screen we draw there, and the normal screen
+// keeps what the shell showed, then what a child wrote. A terminal without one (the Linux
+// console) has only the screen we draw on: there the screen is cleared when the terminal is
+// given back, a child starts on a clean screen, and the user's screen shows clean.
+//
 // Only one TTerminal may be started at a time.
 #pragma once
 
@@ -29,7 +34,8 @@ class TTerminal {
   TTerminal& operator=(const TTerminal&) = delete;
 
   // Takes the terminal. Fails, with a one-line reason in `error`, when standard input or output
-  // is not a terminal, the terminal type is unknown, or the locale does not use UTF-8.
+  // is not a terminal, the terminal type is unknown, or the locale does not use UTF-8. Sets the
+  // character-type locale from the environment (and nothing else of the locale).
   bool start(std::string& error);
   // Gives the terminal back (idempotent).
   void stop();
@@ -52,12 +58,14 @@ class TTerminal {
   bool wait_event(TEvent& event, int timeout_ms);
 
   // Gives the terminal back, runs `child` (which may start programs in the foreground on the
-  // user's normal screen), then takes the terminal again and repaints on the next draw.
-  // Returns what `child` returns.
+  // user's normal screen), then takes the terminal again. Returns what `child` returns. While
+  // it runs, Ctrl+C and Ctrl+\ reach only the child. The next wait_event gives an evResize, and
+  // the next draw repaints every cell.
   int run_child(const std::function<int()>& child);
 
   // Shows the user's normal screen (what was there before the program started, or what the last
-  // child left) until a key is pressed; the key is consumed. Repaints on the next draw.
+  // child left) until a key is pressed; the key is consumed. The next wait_event gives an
+  // evResize, and the next draw repaints every cell.
   void show_user_screen_until_key();
 
   // True on a terminal where the user's screen and ours are separate (an alternate screen).
