@@ -29,7 +29,7 @@ std::string expandPath(const std::string& path, const std::string& base) {
   return out;
 }
 
-TDirectoryListing readDirectory(const std::string& dir, const std::string& mask) {
+TDirectoryListing readDirectory(const std::string& dir, const std::string& mask, size_t limit) {
   TDirectoryListing out;
   std::u32string pattern = toU32(mask.empty() ? "*" : mask);
   bool showHidden = !mask.empty() && mask[0] == '.';
@@ -42,7 +42,7 @@ TDirectoryListing readDirectory(const std::string& dir, const std::string& mask)
   }
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (files.size() + dirs.size() >= kMaxFileEntries) {
+    if (files.size() + dirs.size() >= limit) {
       out.truncated = true;
       break;
     }

@@ -120,6 +120,9 @@ void TView::calcBounds(TRect& bounds, TPoint delta) {
   sizeLimits(min, max);
   bounds.b.x = bounds.a.x + std::clamp(bounds.width(), min.x, std::max(min.x, max.x));
   bounds.b.y = bounds.a.y + std::clamp(bounds.height(), min.y, std::max(min.y, max.y));
+  // A centred view (a dialog) stays centred when its owner changes size.
+  if (options & ofCenterX) bounds.move((sx - bounds.width()) / 2 - bounds.a.x, 0);
+  if (options & ofCenterY) bounds.move(0, (sy - bounds.height()) / 2 - bounds.a.y);
 }
 
 void TView::growTo(int x, int y) { locate({origin.x, origin.y, origin.x + x, origin.y + y}); }

@@ -145,3 +145,27 @@ TEST_F(FileDialogTest, ChangeDirectoryDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ListingsAreCutAtTheLimitAndAMissingDirectoryIsAnError) {
+  TDirectoryListing l = readDirectory(root.string(), "*", 3);
+  EXPECT_TRUE(l.truncated);
+  EXPECT_EQ(l.entries.size(), 4u);  // three entries, then ".."
+  TDirectoryListing none = readDirectory((root / "missing").string(), "*");
+  EXPECT_FALSE(none.ok);
+  // Hidden files only for a mask that asks for them.
+  write(".hidden.lsp", "");
+  EXPECT_EQ(readDirectory(root.string(), "*.lsp").entries.size(), 5u);
+  EXPECT_EQ(readDirectory(root.string(), ".*").entries.front().name, ".hidden.lsp");
+}
+
+TEST(ExpandPath, RelativeAndDottedPaths) {
+  EXPECT_EQ(expandPath("a/../b.lsp", "/home/u"), "/home/u/b.lsp");
+  EXPECT_EQ(expandPath("/etc/", "/home/u"), "/etc");
+  EXPECT_EQ(expandPath("..", "/"), "/");
+  EXPECT_TRUE(hasWildcards("*.l?p"));
+  EXPECT_FALSE(hasWildcards("test.lsp"));
+}
+
+}  // namespace
