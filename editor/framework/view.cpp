@@ -184,16 +184,19 @@ void TView::putCell(int x, int y, TCell cell) {
 
 void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
   w = std::min(w, b.width());
+  int ox = drawOrigin.x + x;
+  // Only the columns inside the clip rectangle are visited.
+  int from = std::max(0, drawClip.a.x - ox);
+  int to = std::min(w, drawClip.b.x - ox);
   for (int row = 0; row < h; ++row) {
     int sy = drawOrigin.y + y + row;
-    for (int i = 0; i < w; ++i) {
-      int sx = drawOrigin.x + x + i;
+    if (sy < drawClip.a.y || sy >= drawClip.b.y) continue;
+    for (int i = from; i < to; ++i) {
       TCell c = b.data()[i];
-      bool wide = c.ch != 0 && charWidth(c.ch) == 2;
-      bool firstClipped = !drawClip.contains({sx, sy});
-      if (c.ch == 0 && (i == 0 || !drawClip.contains({sx - 1, sy}))) c.ch = U' ';
-      if (wide && (i + 1 >= w || !drawClip.contains({sx + 1, sy}))) c.ch = U' ';
-      if (!firstClipped) putCell(sx, sy, c);
+      // Half a wide character at a clip edge is drawn as a blank.
+      if (c.ch == 0 && i == from) c.ch = U' ';
+      if (c.ch != 0 && i + 1 >= to && charWidth(c.ch) == 2) c.ch = U' ';
+      putCell(ox + i, sy, c);
     }
   }
 }

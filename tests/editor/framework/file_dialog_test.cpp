@@ -169,3 +169,23 @@ TEST(ExpandPath, RelativeAndDottedPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItAndTheWheelScrolls) {
+  auto* d = new TFileDialog("*.lsp", "Открыть файл", "~И~мя", fdOpenButton, 100);
+  // The dialog is centred in the desktop: its list starts at screen column 18, row 9.
+  TEvent wheel;
+  wheel.what = evMouseWheel;
+  wheel.mouse.where = {20, 10};
+  wheel.mouse.wheel = 1;
+  src.push(wheel);
+  src.then([&] { EXPECT_EQ(d->fileList->focused, 3); });
+  src.click({19, 10});
+  src.click({19, 10}, true);
+  EXPECT_EQ(app.desktop->execView(d), cmFileOpen);
+  EXPECT_EQ(d->getFileName(), (root / "test.lsp").string());
+  delete d;
+}
+
+}  // namespace
