@@ -44,6 +44,10 @@ class TKeyDecoder {
   bool next(TEvent& event);
   bool has_event() const { return !events_.empty(); }
 
+  // The mouse buttons held and where the mouse was last reported (for repeating a held button).
+  uint8_t buttons() const { return buttons_; }
+  TPoint mouse_where() const { return mouse_where_; }
+
   // Forgets held bytes, queued events and the double-click memory (after the terminal was
   // given to another program).
   void reset();
@@ -68,6 +72,7 @@ class TKeyDecoder {
   std::deque<TEvent> events_;
   uint64_t now_ms_ = 0;
   uint8_t buttons_ = 0;  // buttons held, as the reports told
+  TPoint mouse_where_;
   uint64_t last_click_ms_ = 0;
   TPoint last_click_where_{-1, -1};
   uint8_t last_click_button_ = 0;

@@ -36,7 +36,3 @@ class TKeyPrefix {
   uint8_t armed_ = 0;
   uint64_t since_ms_ = 0;
 };
-
-// The code of `key` with modifier `shift` (kbAltShift, kbCtrlShift or kbShift) added, as the PC
-// keyboard gives it, or kbNoKey when there is no such key (then only the shift state changes).
-uint16_t modified_key(uint16_t key, char32_t ch, uint8_t shift);

@@ -73,3 +73,79 @@ uint16_t ctrl_code_of(char letter) {
   if (letter < 'A' || letter > 'Z') return kbNoKey;
   return static_cast<uint16_t>((scan_code_of(letter) << 8) | (letter - 'A' + 1));
 }
+
+namespace {
+
+struct ModifiedCodes {
+  uint16_t key;
+  uint16_t shift;
+  uint16_t ctrl;
+  uint16_t alt;
+};
+
+// Keys whose modified forms have codes of their own; 0 keeps the plain code.
+constexpr std::array kModified{
+    ModifiedCodes{kbUp, 0, kbCtrlUp, kbAltUp},
+    ModifiedCodes{kbDown, 0, kbCtrlDown, kbAltDown},
+    ModifiedCodes{kbLeft, 0, kbCtrlLeft, kbAltLeft},
+    ModifiedCodes{kbRight, 0, kbCtrlRight, kbAltRight},
+    ModifiedCodes{kbHome, 0, kbCtrlHome, kbAltHome},
+    ModifiedCodes{kbEnd, 0, kbCtrlEnd, kbAltEnd},
+    ModifiedCodes{kbPgUp, 0, kbCtrlPgUp, kbAltPgUp},
+    ModifiedCodes{kbPgDn, 0, kbCtrlPgDn, kbAltPgDn},
+    ModifiedCodes{kbIns, kbShiftIns, kbCtrlIns, kbAltIns},
+    ModifiedCodes{kbDel, kbShiftDel, kbCtrlDel, kbAltDel},
+    ModifiedCodes{kbTab, kbShiftTab, kbCtrlTab, kbAltTab},
+    ModifiedCodes{kbEnter, 0, kbCtrlEnter, kbAltEnter},
+    ModifiedCodes{kbBack, 0, kbCtrlBack, kbAltBack},
+    ModifiedCodes{kbEsc, 0, 0, kbAltEsc},
+    ModifiedCodes{kbF11, kbShiftF11, kbCtrlF11, kbAltF11},
+    ModifiedCodes{kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
+};
+
+// Cyrillic letters of the Russian layout, lower case, in the order of the Latin keys below.
+constexpr char32_t kCyrillicKeys[] = U"йцукенгшщзхъфывапролджэячсмитьбюё";
+constexpr char kLatinKeys[] = "qwertyuiop[]asdfghjkl;'zxcvbnm,.`";
+
+}  // namespace
+
+uint16_t modified_key(uint16_t key, char32_t ch, uint8_t shift) {
+  const bool alt = shift & kbAltShift, ctrl = shift & kbCtrlShift, shifted = shift & kbShift;
+  if (!alt && !ctrl && !shifted) return key;
+  const uint8_t scan = key >> 8;
+  if (scan >= (kbF1 >> 8) && scan <= (kbF10 >> 8) && (key & 0xFF) == 0) {
+    const int n = scan - (kbF1 >> 8);
+    if (alt) return static_cast<uint16_t>(kbAltF1 + (n << 8));
+    if (ctrl) return static_cast<uint16_t>(kbCtrlF1 + (n << 8));
+    return static_cast<uint16_t>(kbShiftF1 + (n << 8));
+  }
+  for (const ModifiedCodes& m : kModified) {
+    if (m.key != key) continue;
+    const uint16_t code = alt ? m.alt : ctrl ? m.ctrl : m.shift;
+    return code != 0 ? code : key;
+  }
+  if (ch > 0 && ch < 0x80) {
+    const char c = static_cast<char>(ch);
+    if (alt) {
+      const uint16_t code = alt_code_of(c);
+      return code != kbNoKey ? code : key;
+    }
+    if (ctrl) {
+      const uint16_t code = ctrl_code_of(c);
+      return code != kbNoKey ? code : key;
+    }
+  } else if (ch >= 0x80 && alt) {
+    const char latin = latin_key_of(ch);
+    if (latin != 0) return alt_code_of(latin);
+  }
+  return key;
+}
+
+char latin_key_of(char32_t ch) {
+  if (ch >= U'А' && ch <= U'Я') ch += U'а' - U'А';
+  if (ch == U'Ё') ch = U'ё';
+  for (std::size_t i = 0; kCyrillicKeys[i] != 0; ++i) {
+    if (kCyrillicKeys[i] == ch) return kLatinKeys[i];
+  }
+  return 0;
+}

@@ -121,3 +121,13 @@ char alt_code_letter(uint16_t key_code);
 
 // The Ctrl+letter code for 'A'..'Z' (either case), or kbNoKey.
 uint16_t ctrl_code_of(char letter);
+
+// The code of `key` (typing character `ch`, or 0) with the modifiers in `shift` (kbShift,
+// kbCtrlShift, kbAltShift bits) as the PC keyboard gives it: Alt before Ctrl before Shift.
+// Where the PC has no code of its own for the combination (Shift+Left, Ctrl+Shift+Home) the
+// code stays and only the shift state tells the modifier.
+uint16_t modified_key(uint16_t key, char32_t ch, uint8_t shift);
+
+// The Latin key at the place of Cyrillic letter `ch` on the Russian keyboard layout (so Alt
+// with the key of D gives Alt+D whichever layout is active), or 0.
+char latin_key_of(char32_t ch);

@@ -63,9 +63,6 @@ class TTerminal {
   // True on a terminal where the user's screen and ours are separate (an alternate screen).
   bool has_alternate_screen() const;
 
-  // Bytes written to the terminal since start (for the benchmarks).
-  uint64_t bytes_written() const;
-
   struct Impl;
 
  private:
