@@ -9,6 +9,7 @@ target_sources(editor_framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_core.cpp
 )
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler_main.cpp)
@@ -25,6 +26,7 @@ add_executable(editor_widget_tests
   ${WIDGET_TESTS}/text_file_test.cpp
   ${WIDGET_TESTS}/help_file_test.cpp
   ${WIDGET_TESTS}/help_compiler_test.cpp
+  ${WIDGET_TESTS}/editor_core_test.cpp
 )
 target_link_libraries(editor_widget_tests PRIVATE editor_framework GTest::gtest GTest::gtest_main)
 target_compile_options(editor_widget_tests PRIVATE ${NORVO_WARNINGS})
