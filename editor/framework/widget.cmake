@@ -10,6 +10,7 @@ target_sources(editor_framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/help_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_core.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
 )
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler_main.cpp)
@@ -27,6 +28,8 @@ add_executable(editor_widget_tests
   ${WIDGET_TESTS}/help_file_test.cpp
   ${WIDGET_TESTS}/help_compiler_test.cpp
   ${WIDGET_TESTS}/editor_core_test.cpp
+  ${WIDGET_TESTS}/editor_view_test.cpp
+  ${WIDGET_TESTS}/golden.cpp
 )
 target_link_libraries(editor_widget_tests PRIVATE editor_framework GTest::gtest GTest::gtest_main)
 target_compile_options(editor_widget_tests PRIVATE ${NORVO_WARNINGS})
@@ -40,7 +43,8 @@ add_custom_command(OUTPUT ${SAMPLE_HELP}
                    COMMENT "Compiling the sample help file")
 add_custom_target(sample_help ALL DEPENDS ${SAMPLE_HELP})
 add_dependencies(editor_widget_tests sample_help)
-target_compile_definitions(editor_widget_tests PRIVATE SAMPLE_HELP_FILE="${SAMPLE_HELP}")
+target_compile_definitions(editor_widget_tests PRIVATE SAMPLE_HELP_FILE="${SAMPLE_HELP}"
+                           GOLDEN_DIR="${WIDGET_TESTS}/golden")
 
 if(NORVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(help_file_fuzz ${PROJECT_SOURCE_DIR}/tests/fuzz/help_file_fuzz.cpp)
