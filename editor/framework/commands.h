@@ -62,3 +62,7 @@ constexpr uint16_t cmDirSelection = 808;
 // Help contexts of the framework itself.
 constexpr uint16_t hcNoContext = 0;
 constexpr uint16_t hcDragging = 1;
+
+// A focused button becomes the dialog's default while it has the focus.
+constexpr uint16_t cmGrabDefault = 61;
+constexpr uint16_t cmReleaseDefault = 62;

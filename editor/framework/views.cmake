@@ -2,15 +2,28 @@
 # loop, menus, status line, dialogs and controls, message boxes and the file dialogs.
 target_sources(editor_framework PRIVATE
   framework/command_set.h
+  framework/button.cpp
+  framework/chdir_dialog.cpp
+  framework/cluster.cpp
   framework/desktop.cpp
+  framework/dialog.cpp
   framework/event_source.cpp
+  framework/file_dialog.cpp
+  framework/file_list.cpp
   framework/group.cpp
+  framework/history.cpp
+  framework/hot_key.cpp
+  framework/input_line.cpp
+  framework/label.cpp
+  framework/list_viewer.cpp
   framework/menu.cpp
+  framework/message_box.cpp
   framework/menu_view.cpp
   framework/palette.cpp
   framework/program.cpp
   framework/scroll_bar.cpp
   framework/shell.cpp
+  framework/static_text.cpp
   framework/status_line.cpp
   framework/text.cpp
   framework/view.cpp

@@ -140,6 +140,14 @@ TWindow::TWindow(const TRect& bounds, std::string aTitle, int aNumber)
 
 std::string TWindow::getTitle(int) { return title; }
 
+void TWindow::draw() {
+  // The interior shows the window's background wherever no subview covers it.
+  TDrawBuffer b(size.x);
+  b.moveChar(0, U' ', getColor(cwScrollerNormal), size.x);
+  writeLine(0, 0, size.x, size.y, b);
+  TGroup::draw();
+}
+
 bool TWindow::zoomed() const {
   if (!owner) return false;
   return size == owner->size;

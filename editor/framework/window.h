@@ -38,6 +38,7 @@ class TWindow : public TGroup {
   uint8_t paletteBase() const override { return palette; }
   virtual TFrame* initFrame(const TRect& r) { return new TFrame(r); }
   virtual std::string getTitle(int maxSize);
+  void draw() override;
   void handleEvent(TEvent& event) override;
   void setState(uint16_t aState, bool enable) override;
   void sizeLimits(TPoint& min, TPoint& max) override;
