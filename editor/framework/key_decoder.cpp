@@ -28,7 +28,7 @@ uint8_t shift_of_modifier(int parameter) {
 }
 
 // The keys of "ESC [ n ~" by n, for xterm, rxvt, screen/tmux and the Linux console.
-uint16_t tilde_key(int n, uint8_t& shift) {
+uint16_t tilde_key(int n, uint8_t& shift, TTerminalFamily family) {
   switch (n) {
     case 1:
     case 7:
@@ -71,8 +71,10 @@ uint16_t tilde_key(int n, uint8_t& shift) {
     default:
       break;
   }
-  // rxvt and the Linux console send Shift+F3..F10 as the keys after F12.
-  static constexpr std::array<std::pair<int, uint16_t>, 8> kShiftedF{{
+  // The keys after F12 are Shift with a function key: Shift+F1..F8 on the Linux console,
+  // Shift+F3..F10 on rxvt (whose Shift+F1 and F2 are F11 and F12).
+  using Table = std::array<std::pair<int, uint16_t>, 8>;
+  static constexpr Table kRxvt{{
       {25, kbF3},
       {26, kbF4},
       {28, kbF5},
@@ -82,6 +84,17 @@ uint16_t tilde_key(int n, uint8_t& shift) {
       {33, kbF9},
       {34, kbF10},
   }};
+  static constexpr Table kLinux{{
+      {25, kbF1},
+      {26, kbF2},
+      {28, kbF3},
+      {29, kbF4},
+      {31, kbF5},
+      {32, kbF6},
+      {33, kbF7},
+      {34, kbF8},
+  }};
+  const Table& kShiftedF = family == TTerminalFamily::linux_console ? kLinux : kRxvt;
   for (const auto& [code, key] : kShiftedF) {
     if (code == n) {
       shift |= kbShift;
@@ -103,6 +116,7 @@ uint16_t letter_key(char final) {
     case 'D':
       return kbLeft;
     case 'E':
+    case 'G':  // the Linux console's keypad 5
       return kbCenter;
     case 'H':
       return kbHome;
@@ -197,6 +211,12 @@ std::size_t partial_end_marker(std::string_view text) {
 }
 
 }  // namespace
+
+TTerminalFamily terminal_family(std::string_view term) {
+  if (term.starts_with("linux")) return TTerminalFamily::linux_console;
+  if (term.starts_with("rxvt") || term.starts_with("urxvt")) return TTerminalFamily::rxvt;
+  return TTerminalFamily::xterm;
+}
 
 void TKeyDecoder::feed(std::string_view bytes, uint64_t now_ms) {
   now_ms_ = now_ms;
@@ -383,14 +403,14 @@ TKeyDecoder::Parse TKeyDecoder::decode_csi(std::string_view in, std::size_t& use
         ch = static_cast<char32_t>(p[2]);
         break;
       }
-      key = tilde_key(p[0], shift);
+      key = tilde_key(p[0], shift, family_);
       if (p.size() >= 2) shift |= shift_of_modifier(p[1]);
       break;
     case '^':  // rxvt: Ctrl
     case '$':  // rxvt: Shift
     case '@':  // rxvt: Ctrl+Shift
       if (p.empty()) return Parse::invalid;
-      key = tilde_key(p[0], shift);
+      key = tilde_key(p[0], shift, family_);
       shift |= final == '^' ? kbCtrlShift : final == '$' ? kbShift : (kbCtrlShift | kbShift);
       break;
     case 'u':  // the "CSI u" form: character;modifier
@@ -420,8 +440,10 @@ TKeyDecoder::Parse TKeyDecoder::decode_csi(std::string_view in, std::size_t& use
     char32_t typed;
     uint8_t plain_shift = shift;
     plain_key(ch, code, typed, plain_shift);
-    const bool modified = shift & (kbAltShift | kbCtrlShift);
-    push_key(modified_key(code, ch, shift), modified ? 0 : typed, plain_shift);
+    // A key that gets a code of its own by the modifier types nothing (Shift+Tab, Ctrl+Enter).
+    const uint16_t modified = modified_key(code, ch, shift);
+    const bool types = modified == code && !(shift & (kbAltShift | kbCtrlShift));
+    push_key(modified, types ? typed : 0, plain_shift);
     return Parse::done;
   }
   if (key == kbNoKey) return Parse::invalid;  // unknown: dropped whole

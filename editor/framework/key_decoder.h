@@ -18,8 +18,19 @@
 
 #include "event.h"
 
+// Where terminals send different keys for the same sequence (the keys after F12: Shift+F1..F8 on
+// the Linux console, Shift+F3..F10 on rxvt), the terminal's family decides.
+enum class TTerminalFamily { xterm, rxvt, linux_console };
+
+// The family of a terminal type name (the TERM variable): "linux..." is the Linux console,
+// "rxvt..." and "urxvt..." rxvt, anything else is taken as xterm-like (xterm, tmux, screen...).
+TTerminalFamily terminal_family(std::string_view term);
+
 class TKeyDecoder {
  public:
+  explicit TKeyDecoder(TTerminalFamily family = TTerminalFamily::xterm) : family_(family) {}
+  void set_family(TTerminalFamily family) { family_ = family; }
+
   // How long an incomplete ESC sequence may wait for the rest of its bytes.
   static constexpr int kAltPrefixMs = 30;
   // Two presses of a button at the same cell within this time make a double click.
@@ -66,6 +77,7 @@ class TKeyDecoder {
   void push_mouse(int button_code, int x, int y, bool release);
   void finish_paste();
 
+  TTerminalFamily family_;
   std::string held_;  // bytes not yet decoded
   bool in_paste_ = false;
   std::string paste_;  // the paste collected so far

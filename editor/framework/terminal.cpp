@@ -298,6 +298,7 @@ bool TTerminal::Impl::take(std::string& error) {
     return false;
   }
   once = true;
+  decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
   if (has_colors()) {
     start_color();
@@ -336,7 +337,9 @@ bool TTerminal::Impl::take(std::string& error) {
 // Sets every mode, each with its undo on the stack. ncursesw is already set up: the first time
 // by newterm (which enters the alternate screen), later by resuming it.
 void TTerminal::Impl::install() {
-  const std::string smcup = capability("smcup"), rmcup = capability("rmcup");
+  // Without an alternate screen, a way out that skips stop() still leaves the screen clean.
+  const std::string smcup = capability("smcup");
+  const std::string rmcup = alternate ? capability("rmcup") : "\x1B[0m" + capability("clear");
   push_mode(smcup, rmcup, false, true);
   tcsetattr(g_state.fd, TCSADRAIN, &g_state.raw);
   def_prog_mode();  // ncursesw resumes in raw mode after a child

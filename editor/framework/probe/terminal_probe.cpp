@@ -90,7 +90,8 @@ void paint(TCellGrid& grid, const std::deque<std::string>& log, int events) {
 int run_child_program() {
   const pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", "echo CHILD-RAN; stty -a | grep -o ' icanon'", nullptr);
+    execl("/bin/sh", "sh", "-c", "echo CHILD-RAN; stty -a | grep -o ' icanon' | tee child.txt",
+          nullptr);
     _exit(127);
   }
   int status = 0;
