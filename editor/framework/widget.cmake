@@ -52,3 +52,9 @@ if(NORVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(help_file_fuzz PRIVATE ${NORVO_WARNINGS} -fsanitize=fuzzer)
   target_link_options(help_file_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
+
+# GCC 12 reports std::string concatenation as an overlapping memcpy at -O2 (a known false
+# positive of -Wrestrict); the warning is off for the framework library only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(editor_framework PRIVATE -Wno-restrict)
+endif()
