@@ -11,6 +11,7 @@ target_sources(editor_framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor_dialogs.cpp
 )
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler_main.cpp)

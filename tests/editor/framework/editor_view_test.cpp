@@ -10,6 +10,7 @@
 
 #include "desktop.h"
 #include "editor.h"
+#include "editor_dialogs.h"
 #include "golden.h"
 #include "keys.h"
 #include "program.h"
@@ -408,3 +409,76 @@ TEST_F(EditorFileTest, SaveAsNamesTheWindowAndClosingAsksAboutChanges) {
 }
 
 }  // namespace
+
+// The standard dialog routine with its texts, run for real in the headless application.
+struct StdDialogTest : EditorViewTest {
+  void SetUp() override {
+    EditorViewTest::SetUp();
+    TEditor::editorDialog = stdEditorDialog;
+  }
+  int rowWith(const std::string& text) {
+    for (int y = 0; y < src.screen().height(); ++y) {
+      if (rowText(src.screen(), y).find(text) != std::string::npos) return y;
+    }
+    return -1;
+  }
+  void snap(const char* name) {
+    src.then([this, name] {
+      std::string diff = compareGolden(name, dumpScreen(src.screen()));
+      EXPECT_TRUE(diff.empty()) << diff;
+    });
+  }
+};
+
+TEST_F(StdDialogTest, FindDialogThenTheNotFoundMessage) {
+  open("(car x)\n(cdr x)");
+  src.command(cmFind);
+  snap("editor_find_dialog");
+  src.text(U"cdr");
+  src.key(kbEnter);
+  src.then([&] { EXPECT_EQ(core().selected_text(), "cdr"); });
+  src.command(cmSearchAgain);
+  snap("editor_not_found");
+  src.key(kbEnter);
+  run();
+  EXPECT_EQ(TEditor::findStr, "cdr");
+}
+
+TEST_F(StdDialogTest, ReplaceDialogAndThePromptNeverCoversTheOccurrence) {
+  std::string text = "foo\n";
+  for (int i = 0; i < 30; ++i) text += "line\n";
+  text += "foo\n";
+  open(text, TRect(0, 0, 80, 23));
+  src.command(cmReplace);
+  snap("editor_replace_dialog");
+  src.text(U"foo");
+  src.key(kbTab);
+  src.text(U"bar");
+  src.key(kbTab);
+  src.key(kbDown);
+  src.key(kbDown);
+  src.key(kbDown);
+  src.key(kbSpace, U' ');  // replace all
+  src.key(kbEnter);
+  // The first occurrence is on the top lines: the box goes to the bottom of the desktop.
+  src.then([&] {
+    EXPECT_EQ(rowText(src.screen(), 2, 1, 3), "foo");
+    EXPECT_EQ(rowWith("Информация"), 15) << dumpScreen(src.screen());
+    EXPECT_EQ(rowWith("Заменить это вхождение?"), 17);
+  });
+  src.key(kbEnter);  // Yes, the first button
+  // The second is scrolled to the editor's bottom line: the box is at the top.
+  src.then([&] {
+    EXPECT_EQ(rowWith("Информация"), 2) << dumpScreen(src.screen());
+    EXPECT_EQ(rowText(src.screen(), 22, 1, 3), "foo");
+  });
+  src.key(kbEsc);
+  run();
+  EXPECT_EQ(core().text().substr(0, 4), "bar\n");
+}
+
+TEST(ReplacePromptBounds, TopUnlessTheCursorIsUnderIt) {
+  EXPECT_EQ(replacePromptBounds({80, 23}, {5, 9}), TRect(20, 1, 60, 8));
+  EXPECT_EQ(replacePromptBounds({80, 23}, {5, 8}), TRect(20, 14, 60, 21));
+  EXPECT_EQ(replacePromptBounds({80, 23}, {5, 1}), TRect(20, 14, 60, 21));
+}
