@@ -12,6 +12,7 @@ target_sources(editor_framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/editor_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_viewer.cpp
 )
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler_main.cpp)
@@ -30,6 +31,7 @@ add_executable(editor_widget_tests
   ${WIDGET_TESTS}/help_compiler_test.cpp
   ${WIDGET_TESTS}/editor_core_test.cpp
   ${WIDGET_TESTS}/editor_view_test.cpp
+  ${WIDGET_TESTS}/help_viewer_test.cpp
   ${WIDGET_TESTS}/golden.cpp
 )
 target_link_libraries(editor_widget_tests PRIVATE editor_framework GTest::gtest GTest::gtest_main)
