@@ -94,7 +94,7 @@ TChDirDialog::TChDirDialog(uint16_t aOptions, uint8_t histId)
   insert(new THistory(TRect(42, 3, 45, 4), dirInput, histId));
   auto* bar = new TScrollBar(TRect(32, 6, 33, 16));
   insert(bar);
-  dirList = new TDirListView(TRect(3, 6, 32, 16), bar);
+  dirList = tree_ = new TDirListView(TRect(3, 6, 32, 16), bar);
   insert(dirList);
   insert(new TLabel(TRect(2, 5, 21, 6), "~Д~ерево каталогов", dirList));
   insert(new TButton(TRect(35, 6, 45, 8), "O~K~", cmOK, bfDefault));
@@ -109,7 +109,7 @@ TChDirDialog::TChDirDialog(uint16_t aOptions, uint8_t histId)
 }
 
 void TChDirDialog::setUpTree(const std::string& dir) {
-  dirList->setTree(dir);
+  tree_->setTree(dir);
   dirInput->setData(dir);
 }
 
@@ -121,7 +121,7 @@ void TChDirDialog::handleEvent(TEvent& event) {
         setUpTree(original_);
         break;
       case cmChangeDirSelected: {
-        std::string p = dirList->focusedPath();
+        std::string p = tree_->focusedPath();
         if (!p.empty()) setUpTree(p);
         dirList->select();
         break;
@@ -132,10 +132,10 @@ void TChDirDialog::handleEvent(TEvent& event) {
     clearEvent(event);
   } else if (event.what == evBroadcast) {
     if (event.message.command == cmDirSelection) {
-      dirInput->setData(dirList->focusedPath());
+      dirInput->setData(tree_->focusedPath());
       dirInput->drawView();
     } else if (event.message.command == cmChangeDirSelected) {
-      std::string p = dirList->focusedPath();
+      std::string p = tree_->focusedPath();
       if (!p.empty()) setUpTree(p);
       clearEvent(event);
     }

@@ -11,6 +11,7 @@
 
 class TInputLine;
 class TDirListView;
+class TListViewer;
 
 enum : uint16_t {
   cdNormal = 0x0000,
@@ -29,8 +30,9 @@ class TChDirDialog : public TDialog {
   void setUpTree(const std::string& dir);
 
   TInputLine* dirInput;
-  TDirListView* dirList;
+  TListViewer* dirList;
 
  private:
+  TDirListView* tree_;
   std::string original_;
 };

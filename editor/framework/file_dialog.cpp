@@ -84,7 +84,7 @@ TFileDialog::TFileDialog(std::string aWildCard, std::string aTitle, std::string 
   insert(new THistory(TRect(31, 3, 34, 4), fileName, histId));
   auto* bar = new TScrollBar(TRect(3, 14, 34, 15));
   insert(bar);
-  fileList = new TFileListView(TRect(3, 6, 34, 14), bar);
+  fileList = files_ = new TFileListView(TRect(3, 6, 34, 14), bar);
   insert(fileList);
   insert(new TLabel(TRect(2, 5, 10, 6), "~Ф~айлы", fileList));
 
@@ -136,9 +136,9 @@ void TFileDialog::readDirectory(const std::string& dir, const std::string& mask)
   directory_ = dir;
   wildCard_ = mask;
   bool truncated = l.truncated;
-  fileList->setListing(std::move(l));
+  files_->setListing(std::move(l));
   infoPane->path = (directory_ == "/" ? "/" : directory_ + "/") + wildCard_;
-  focusedEntry(fileList->entry(0));
+  focusedEntry(files_->entry(0));
   if (truncated) messageBox(kTooManyFilesText, mfWarning | mfOKButton);
 }
 

@@ -40,11 +40,12 @@ class TFileDialog : public TDialog {
   const std::string& wildCard() const { return wildCard_; }
 
   TInputLine* fileName;
-  TFileListView* fileList;
+  TListViewer* fileList;
   TFileInfoPane* infoPane;
 
  private:
   void focusedEntry(const TFileEntry* e);
+  TFileListView* files_;
   std::string directory_;
   std::string wildCard_;
 };

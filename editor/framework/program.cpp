@@ -106,7 +106,7 @@ void TProgram::handleEvent(TEvent& event) {
     uint16_t k = event.keyDown.keyCode;
     if (k >= kbAlt1 && k <= kbAlt9 && desktop) {
       if (message(desktop, evBroadcast, cmSelectWindowNum,
-                  reinterpret_cast<void*>(static_cast<intptr_t>(k - kbAlt1 + 1))))
+                  reinterpret_cast<void*>(static_cast<intptr_t>((k - kbAlt1) / 0x100 + 1))))
         clearEvent(event);
     }
   }

@@ -25,6 +25,24 @@
 #include "keys.h"
 #include "utf8.h"
 
+// In the checked builds a sanitizer ends the program on a fault without a signal: it calls back.
+#if defined(__SANITIZE_ADDRESS__)
+#define TERMINAL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERMINAL_SANITIZED 1
+#endif
+#endif
+#ifdef TERMINAL_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+
+// The undefined-behaviour sanitizer may run beside the address sanitizer's runtime with its own
+// death callback; aborting instead lets the SIGABRT handler give the terminal back.
+extern "C" const char* __ubsan_default_options();
+extern "C" const char* __ubsan_default_options();
+extern "C" const char* __ubsan_default_options() { return "abort_on_error=1:print_stacktrace=1"; }
+#endif
+
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 // ncurses defines these lower-case names as macros; nothing below means its versions.
@@ -287,6 +305,9 @@ bool TTerminal::Impl::take(std::string& error) {
   static bool registered = false;
   if (!registered) {
     std::atexit(on_exit_unwind);
+#ifdef TERMINAL_SANITIZED
+    __sanitizer_set_death_callback(on_exit_unwind);
+#endif
     registered = true;
   }
 

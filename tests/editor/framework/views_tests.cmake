@@ -2,6 +2,10 @@
 add_executable(framework_view_tests
   golden.cpp
   app_test.cpp
+  menu_test.cpp
+  dialog_test.cpp
+  controls_test.cpp
+  file_dialog_test.cpp
 )
 target_link_libraries(framework_view_tests PRIVATE editor_framework GTest::gtest GTest::gtest_main)
 target_compile_options(framework_view_tests PRIVATE ${NORVO_WARNINGS})
