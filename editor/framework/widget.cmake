@@ -61,3 +61,8 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(editor_framework PRIVATE -Wno-restrict)
 endif()
+
+# The editor's figures (bench/run_editor runs it).
+add_executable(editor_bench ${PROJECT_SOURCE_DIR}/bench/editor/editor_bench.cpp)
+target_link_libraries(editor_bench PRIVATE editor_framework)
+target_compile_options(editor_bench PRIVATE ${NORVO_WARNINGS})
