@@ -27,6 +27,7 @@ stress:
 
 bench: all
 	@bench/run
+	@bench/terminal
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

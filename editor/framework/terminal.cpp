@@ -210,6 +210,7 @@ struct TTerminal::Impl {
   // Colour mapping: a curses attribute and colour pair for each PC attribute byte, made on use.
   enum class Colours { none, eight, sixteen, full };
   Colours colours = Colours::none;
+  bool bright_backgrounds = false;
   std::array<bool, 256> mapped{};
   std::array<attr_t, 256> attrs{};
   std::array<short, 256> pairs{};
@@ -230,6 +231,7 @@ struct TTerminal::Impl {
     write_all(g_state.fd, text.data(), text.size());
   }
   void resume_curses();
+  void release_signals();
   bool read_input(int wait);
 };
 
@@ -316,6 +318,7 @@ bool TTerminal::Impl::take(std::string& error) {
   if (screen == nullptr) {
     error = std::string("the terminal type \"") + term + "\" is not known";
     out = nullptr;
+    release_signals();
     return false;
   }
   once = true;
@@ -324,9 +327,11 @@ bool TTerminal::Impl::take(std::string& error) {
   if (has_colors()) {
     start_color();
     const int colour_count = COLORS;
-    if (colour_count >= 256 && COLOR_PAIRS > 256) {
+    // Sixteen background colours need 256 pairs besides pair 0; with fewer, eight do.
+    bright_backgrounds = COLOR_PAIRS > 256;
+    if (colour_count >= 256 && COLOR_PAIRS > 128) {
       colours = Colours::full;
-    } else if (colour_count >= 16 && COLOR_PAIRS > 256) {
+    } else if (colour_count >= 16 && COLOR_PAIRS > 128) {
       colours = Colours::sixteen;
     } else if (colour_count >= 8 && COLOR_PAIRS >= 64) {
       colours = Colours::eight;
@@ -405,6 +410,16 @@ void TTerminal::Impl::uninstall() {
   flush();
 }
 
+void TTerminal::Impl::release_signals() {
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  for (int& fd : g_state.wake_pipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
 void TTerminal::Impl::resume_curses() {
   clearok(curscr, TRUE);
   wnoutrefresh(stdscr);
@@ -415,12 +430,13 @@ void TTerminal::Impl::resume_curses() {
 void TTerminal::Impl::map_attribute(uint8_t attr) {
   mapped[attr] = true;
   const int fg = attr & 0x0F;
-  const int bg = (attr >> 4) & 0x0F;  // with bit 7: a bright background
+  int bg = (attr >> 4) & 0x0F;  // with bit 7: a bright background
   attr_t flags = A_NORMAL;
   short pair = 0;
   switch (colours) {
     case Colours::full:
     case Colours::sixteen: {
+      if (!bright_backgrounds) bg &= 7;
       pair = static_cast<short>(1 + fg + 16 * bg);
       const short f = colours == Colours::full ? kPcTo256[fg]
                                                : static_cast<short>(kPcToAnsi[fg & 7] + (fg & 8));
@@ -503,13 +519,7 @@ void TTerminal::stop() {
   delscreen(t.screen);
   t.screen = nullptr;
   t.out = nullptr;
-  for (int& fd : g_state.wake_pipe) {
-    close(fd);
-    fd = -1;
-  }
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  t.release_signals();
   t.started = false;
 }
 

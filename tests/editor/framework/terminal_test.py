@@ -40,6 +40,9 @@ class Terminal:
     def screen(self):
         return self.tmux(["capture-pane", "-t", self.session, "-p"])
 
+    def screen_with_attributes(self):
+        return self.tmux(["capture-pane", "-t", self.session, "-p", "-e"])
+
     def flag(self, name):
         return self.tmux(["display-message", "-p", "-t", self.session, "#{" + name + "}"]).strip()
 
@@ -47,6 +50,14 @@ class Terminal:
         end = time.time() + seconds
         while time.time() < end:
             if needle in self.screen():
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_gone(self, needle, seconds=5.0):
+        end = time.time() + seconds
+        while time.time() < end:
+            if needle not in self.screen():
                 return True
             time.sleep(0.05)
         return False
@@ -89,6 +100,18 @@ def main():
           f"without a terminal: status {run.returncode}, message {run.stderr!r}")
 
     with tempfile.TemporaryDirectory(prefix="framework-tty-") as cwd:
+        # A locale without UTF-8: a clear message, status 1, and the terminal untouched.
+        term = Terminal(f"LANG=C LC_ALL=C {probe}; echo \"status $?\"; sleep 30", cwd,
+                        "xterm-256color")
+        try:
+            check(term.wait_for("status 1"), "without UTF-8: status 1", term)
+            check("UTF-8" in term.screen() and "LANG" in term.screen(),
+                  "without UTF-8: the message says what to set", term)
+            check(term.flag("alternate_on") == "0", "without UTF-8: the screen is untouched",
+                  term)
+        finally:
+            term.close()
+
         # The shell records the terminal settings before and after, so they can be compared.
         script = (f"stty -g > before.txt; echo BEFORE-MARK; {probe}; echo \"status $?\" > "
                   "status.txt; stty -g > after.txt; echo AFTER-MARK; sleep 60")
@@ -129,6 +152,19 @@ def main():
             # Keys, mouse and paste, then a normal exit.
             term = start(term_type)
             try:
+                # Box drawing, shades and wide characters in their cells; the PC colours as the
+                # terminal has them (red on light grey: 256 colours, or 8 and bold).
+                screen = term.screen()
+                check("░░00░01░02░" in screen and "│ 漢字 wide│░" in screen
+                      and "╚══════════╝" in screen, f"{term_type}: cells drawn", term)
+                coloured = term.screen_with_attributes()
+                if term_type == "linux":
+                    check("\x1b[31mПроба" in coloured and "\x1b[1m" in coloured,
+                          f"{term_type}: eight colours and bold", term)
+                else:
+                    check("\x1b[38;5;124m\x1b[48;5;248mПроба" in coloured or
+                          "\x1b[38;5;124mПроба" in coloured,
+                          f"{term_type}: the PC palette in 256 colours", term)
                 term.keys("F1", "C-Left", "M-x")
                 term.text("zЖ")
                 check(term.wait_for("key 3B00"), f"{term_type}: F1", term)
@@ -160,8 +196,8 @@ def main():
                           f"{term_type}: the child runs in the normal terminal settings")
                 term.keys("u")
                 if term_type == "linux":  # no alternate screen: the user's screen is not kept
-                    check(term.wait_for("Проба", 0.5) is False or "Проба" not in term.screen(),
-                          "linux: the user's screen is shown clean", term)
+                    check(term.wait_gone("Проба"), "linux: the user's screen is shown clean",
+                          term)
                 else:
                     check(term.wait_for("CHILD-RAN"),
                           f"{term_type}: the user's screen shows the child's output", term)
