@@ -178,6 +178,12 @@ TEditor::~TEditor() {
   }
 }
 
+void TEditor::setClipboard(TEditor* editor) {
+  clipboard = editor;
+  TEditorCore::clipboard = editor ? &editor->core_ : nullptr;
+  if (editor) editor->core_.undo_history().set_enabled(false);
+}
+
 void TEditor::changeBounds(const TRect& bounds) {
   TView::changeBounds(bounds);
   core_.set_view_size(static_cast<size_t>(std::max(size.x, 1)),

@@ -106,6 +106,8 @@ class TEditor : public TView {
   static std::string findStr;
   static std::string replaceStr;
   static TEditor* clipboard;  // its text is the clipboard; it keeps no undo
+  // Makes `editor` the clipboard (nullptr: none) and switches its undo off.
+  static void setClipboard(TEditor* editor);
 
   TScrollBar* hScrollBar;
   TScrollBar* vScrollBar;

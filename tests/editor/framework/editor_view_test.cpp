@@ -58,9 +58,7 @@ struct EditorViewTest : ::testing::Test {
     clipWindow = new TEditWindow(TRect(0, 0, 40, 10), "", wnNoNumber);
     clipWindow->hide();
     app.desktop->insert(clipWindow);
-    TEditor::clipboard = clipWindow->editor;
-    TEditorCore::clipboard = &clipWindow->editor->core();
-    clipWindow->editor->core().undo_history().set_enabled(false);
+    TEditor::setClipboard(clipWindow->editor);
   }
   void TearDown() override { TEditor::editorDialog = defEditorDialog; }
 
