@@ -20,11 +20,18 @@ TProgram::TProgram(TEventSource& source)
 }
 
 TProgram::~TProgram() {
+  shutDown();
+  if (application == this) application = nullptr;
+}
+
+void TProgram::shutDown() {
   TView::flushDestroyed();
   // Subviews go first, while `application` still answers their colour and redraw requests.
   while (!subviews().empty()) delete subviews().back();
   TView::flushDestroyed();
-  if (application == this) application = nullptr;
+  desktop = nullptr;
+  statusLine = nullptr;
+  menuBar = nullptr;
 }
 
 TStatusLine* TProgram::initStatusLine(const TRect& r) {

@@ -24,6 +24,9 @@ class TProgram : public TGroup {
  public:
   explicit TProgram(TEventSource& source);
   ~TProgram() override;
+  // Deletes every view. A derived application whose views refer to its own members calls it
+  // from its destructor; the program's destructor calls it too.
+  void shutDown();
 
   static TProgram* application;
   TDesktop* desktop = nullptr;

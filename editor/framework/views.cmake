@@ -25,7 +25,13 @@ target_sources(editor_framework PRIVATE
   framework/shell.cpp
   framework/static_text.cpp
   framework/status_line.cpp
+  framework/terminal_source.cpp
   framework/text.cpp
   framework/view.cpp
   framework/window.cpp
 )
+
+# The demo program: every piece of the framework at work (built and tested, not installed).
+add_executable(framework_demo framework/demo/demo_main.cpp framework/demo/demo_app.cpp)
+target_link_libraries(framework_demo PRIVATE editor_framework)
+target_compile_options(framework_demo PRIVATE ${NORVO_WARNINGS})

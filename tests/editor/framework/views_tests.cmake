@@ -12,3 +12,8 @@ target_compile_options(framework_view_tests PRIVATE ${NORVO_WARNINGS})
 target_compile_definitions(framework_view_tests PRIVATE
                            GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 add_test(NAME framework_view_tests COMMAND framework_view_tests)
+
+# The demo program end to end in tmux, under three terminal types.
+add_test(NAME framework_demo
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/demo_test.py
+                 --demo $<TARGET_FILE:framework_demo>)
