@@ -66,3 +66,20 @@ endif()
 add_executable(editor_bench ${PROJECT_SOURCE_DIR}/bench/editor/editor_bench.cpp)
 target_link_libraries(editor_bench PRIVATE editor_framework)
 target_compile_options(editor_bench PRIVATE ${NORVO_WARNINGS})
+
+# The demo program's editor windows and its help file, compiled at build time.
+set(DEMO_HELP ${CMAKE_CURRENT_BINARY_DIR}/DEMO.HLP)
+add_custom_command(OUTPUT ${DEMO_HELP}
+                   COMMAND help_compiler -o ${DEMO_HELP} ${CMAKE_CURRENT_LIST_DIR}/demo/demo_help.txt
+                   DEPENDS help_compiler ${CMAKE_CURRENT_LIST_DIR}/demo/demo_help.txt
+                   COMMENT "Compiling the demo's help file")
+add_custom_target(demo_help ALL DEPENDS ${DEMO_HELP})
+target_sources(framework_demo PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo/demo_editor.cpp)
+target_compile_definitions(framework_demo PRIVATE DEMO_HELP_FILE="${DEMO_HELP}")
+add_dependencies(framework_demo demo_help)
+
+# The editor and the help window through the demo program, in tmux under three terminal types.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME editor_demo
+         COMMAND ${Python3_EXECUTABLE} ${WIDGET_TESTS}/editor_demo_test.py
+                 --demo $<TARGET_FILE:framework_demo>)
