@@ -77,6 +77,20 @@ std::optional<unsigned> parse_number(std::string_view s) {
   return value;
 }
 
+// Wholly decimal digits, or 0x and hexadecimal digits: meant as a number even when out of
+// range. Anything else (such as "1+") is a name.
+bool looks_numeric(std::string_view s) {
+  bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+  if (hex) s.remove_prefix(2);
+  if (s.empty()) return false;
+  for (char c : s) {
+    bool digit = c >= '0' && c <= '9';
+    bool hex_digit = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!digit && !(hex && hex_digit)) return false;
+  }
+  return true;
+}
+
 std::vector<std::string_view> split_blanks(std::string_view s) {
   std::vector<std::string_view> words;
   size_t i = 0;
@@ -191,7 +205,7 @@ class Compiler {
       if (auto n = parse_number(words[next])) {
         topic.number = *n;
         ++next;
-      } else if (words[next][0] >= '0' && words[next][0] <= '9') {
+      } else if (looks_numeric(words[next])) {
         error(where, "bad context number " + std::string(words[next]));
         ++next;
       }

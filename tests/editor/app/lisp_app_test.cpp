@@ -1,0 +1,2 @@
+// lispedit headless: placeholder.
+#include <gtest/gtest.h>
