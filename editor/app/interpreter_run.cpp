@@ -66,8 +66,10 @@ std::string findInterpreter(const std::string& programDir, const std::string& pa
 int runProgram(const std::string& program, const std::vector<std::string>& args, int rows) {
   // The interpreter starts on the bottom row, below the screen that was there, as a program
   // started from the shell's last line would.
-  std::printf("\x1B[%d;1H", rows > 0 ? rows : 1);
-  std::fflush(stdout);
+  if (isatty(STDOUT_FILENO)) {
+    std::printf("\x1B[%d;1H", rows > 0 ? rows : 1);
+    std::fflush(stdout);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
