@@ -227,3 +227,24 @@ TEST_F(AppTest, ADialogStaysCentredWhenTheScreenChangesSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, AMessageOverTheStatusLineStaysUntilTheLineHasAReasonToChange) {
+  TDrawBuffer row(80);
+  row.moveChar(0, U' ', 0x70, 80);
+  row.moveCStr(1, "Идет запись файла ~/a.lsp~", 0x70, 0x74);
+  app.statusLine->showMessage(row);
+  EXPECT_EQ(rowText(src.screen(), 24, 0, 20), " Идет запись файла /");
+  EXPECT_EQ(src.screen().at(20, 24).attr, 0x74);
+  src.idle();
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 8), " Идет за"); });
+  src.command(cmMenu);  // the menu changes the help context: the status line comes back
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 10), " F1 Помощь"); });
+  src.key(kbEsc);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_FALSE(app.statusLine->showingMessage());
+}
+
+}  // namespace
