@@ -217,7 +217,9 @@ uint16_t TGroup::getHelpCtx() {
   return h == hcNoContext ? TView::getHelpCtx() : h;
 }
 
-void TGroup::eventError(TEvent&) {}
+void TGroup::eventError(TEvent& event) {
+  if (owner) owner->eventError(event);
+}
 
 void TGroup::setCurrent(TView* p, TSelectMode mode) {
   if (current == p) return;
