@@ -248,3 +248,29 @@ TEST_F(AppTest, AMessageOverTheStatusLineStaysUntilTheLineHasAReasonToChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, MemoryRunningOutInACommandIsToldAndTheProgramGoesOn) {
+  struct TGreedyView : TView {
+    using TView::TView;
+    void handleEvent(TEvent& e) override {
+      if (e.what == evCommand && e.message.command == cmNew) throw std::bad_alloc();
+      TView::handleEvent(e);
+    }
+  };
+  auto* w = addWindow(app, TRect(0, 0, 30, 10), "W", 1);
+  auto* v = new TGreedyView(TRect(1, 1, 5, 5));
+  v->options |= ofSelectable;
+  w->insert(v);
+  src.command(cmNew);
+  src.then(
+      [&] { EXPECT_NE(dumpScreen(src.screen()).find("Не достаточно памяти"), std::string::npos); });
+  src.key(kbEnter);
+  src.key(kbF1);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+}  // namespace
