@@ -1,6 +1,7 @@
 // The application headless: desktop, windows, menu bar and status line as golden screens, and
 // the event loop, command enabling, window switching and moving driven by scripted events.
 #include "dialog.h"
+#include "scroll_bar.h"
 #include "test_app.h"
 
 namespace {
@@ -271,6 +272,20 @@ TEST_F(AppTest, MemoryRunningOutInACommandIsToldAndTheProgramGoesOn) {
   src.key(kbAltX);
   app.run();
   EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AWindowBeingMovedShowsItsFrameInTheIconColour) {
+  TWindow* w = addWindow(app, TRect(2, 1, 30, 8), "Окно", 3);
+  w->insert(new TScrollBar(TRect(27, 1, 28, 6)));
+  src.command(cmResize);
+  snapLater("window_dragging", TRect(0, 1, 34, 11));
+  src.key(kbEnter);
+  src.key(kbAltX);
+  app.run();
 }
 
 }  // namespace
