@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "keys.h"
 #include "menu_view.h"
+#include "message_box.h"
 #include "shell.h"
 #include "status_line.h"
 
@@ -37,7 +38,8 @@ void TProgram::shutDown() {
 TStatusLine* TProgram::initStatusLine(const TRect& r) {
   TRect b = r;
   b.a.y = b.b.y - 1;
-  return new TStatusLine(b, {TStatusDef(0, 0xFFFF, {TStatusItem("~Alt+X~ Exit", kbAltX, cmQuit)})});
+  return new TStatusLine(b,
+                         {TStatusDef(0, 0xFFFF, {TStatusItem("~Alt+X~ Выход", kbAltX, cmQuit)})});
 }
 
 TMenuBar* TProgram::initMenuBar(const TRect& r) {
@@ -143,6 +145,10 @@ uint16_t TProgram::executeDialog(TView* dialog) {
     flushDestroyed();
   }
   return result;
+}
+
+void TProgram::outOfMemory() {
+  messageBox("Не достаточно памяти для этой операции.", mfError | mfOKButton);
 }
 
 TView* TProgram::validView(TView* p) {

@@ -33,8 +33,9 @@ class TProgram : public TGroup {
   TStatusLine* statusLine = nullptr;
   TMenuBar* menuBar = nullptr;
 
-  // Makes the desktop, status line and menu bar through the virtual makers below; run() calls
-  // it when nobody has.
+  // Makes the desktop, status line and menu bar through the virtual makers below. A derived
+  // application that needs its views in its own constructor calls it there (where its own
+  // makers are the ones called); otherwise run() calls it.
   void initViews();
   virtual TStatusLine* initStatusLine(const TRect& r);
   virtual TMenuBar* initMenuBar(const TRect& r);
@@ -49,6 +50,8 @@ class TProgram : public TGroup {
   virtual const TPalette& getPalette() const { return colorPalette(); }
   uint16_t executeDialog(TView* dialog);  // executes modally in the desktop, then deletes it
   TView* validView(TView* p);             // nullptr (and deletes p) when p is not valid
+  // Tells the user that memory ran out (an allocation failed while an event was handled).
+  virtual void outOfMemory();
   // Milliseconds the loop waits for an event before it runs idle again.
   int idleTimeoutMs = 1000;
 

@@ -10,8 +10,10 @@
 //
 // The user's screen: on a terminal with an alternate screen we draw there, and the normal screen
 // keeps what the shell showed, then what a child wrote. A terminal without one (the Linux
-// console) has only the screen we draw on: there the screen is cleared when the terminal is
-// given back, a child starts on a clean screen, and the user's screen shows clean.
+// console) has only the screen we draw on: there a child runs on a pseudo-terminal of ours that
+// passes its output on and keeps a model of the screen it leaves (blank at first, since the
+// console's earlier contents cannot be read), which is shown again when the terminal is given
+// back and by show_user_screen_until_key. A way out that skips stop() clears the screen.
 //
 // Only one TTerminal may be started at a time.
 #pragma once
@@ -58,8 +60,10 @@ class TTerminal {
   bool wait_event(TEvent& event, int timeout_ms);
 
   // Gives the terminal back, runs `child` (which may start programs in the foreground on the
-  // user's normal screen), then takes the terminal again. Returns what `child` returns. While
-  // it runs, Ctrl+C and Ctrl+\ reach only the child. The next wait_event gives an evResize, and
+  // user's normal screen), then takes the terminal again. Returns what `child` returns (on a
+  // terminal without an alternate screen `child` runs in a process of its own, and its result
+  // comes back as an exit status: 0..255). While it runs, Ctrl+C and Ctrl+\ reach only the
+  // child. The next wait_event gives an evResize, and
   // the next draw repaints every cell.
   int run_child(const std::function<int()>& child);
 

@@ -24,6 +24,7 @@ std::vector<TView*>& destroyQueue() {
 int TDrawBuffer::moveChar(int indent, char32_t ch, uint8_t attr, int count) {
   int n = 0;
   for (int i = indent; i < width() && n < count; ++i, ++n) {
+    if (i < 0) continue;
     if (ch) cells_[static_cast<size_t>(i)].ch = ch;
     cells_[static_cast<size_t>(i)].attr = attr;
   }
@@ -35,7 +36,12 @@ int TDrawBuffer::moveStr(int indent, std::string_view utf8, uint8_t attr, int ma
   int limit = maxWidth < 0 ? width() : std::min(width(), indent + maxWidth);
   forEachChar(utf8, [&](char32_t c) {
     int w = charWidth(c);
-    if (w == 0 || x >= limit) return x < limit;
+    if (w == 0) return true;
+    if (x >= limit) return false;
+    if (x < 0) {  // columns left of the buffer are skipped
+      x += w;
+      return true;
+    }
     if (x + w > limit) {
       cells_[static_cast<size_t>(x)] = {U' ', attr};
       x = limit;
@@ -250,13 +256,6 @@ bool TView::mouseEvent(TEvent& event, uint16_t mask) {
       return false;
   } while (!(event.what & (mask | evMouseUp)));
   return event.what != evMouseUp;
-}
-
-bool TView::eventAvail() {
-  TEvent e;
-  getEvent(e);
-  if (e.what != evNothing) putEvent(e);
-  return e.what != evNothing;
 }
 
 // ---- state

@@ -84,13 +84,15 @@ void paint(TCellGrid& grid, const std::deque<std::string>& log, int events) {
 int run_child_program() {
   const pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", "echo CHILD-RAN; stty -a | grep -o ' icanon' | tee child.txt",
-          nullptr);
+    // The child's command can be chosen (PROBE_CHILD), for trying programs that read keys.
+    const char* command = std::getenv("PROBE_CHILD");
+    if (command == nullptr) command = "echo CHILD-RAN; stty -a | grep -o ' icanon' | tee child.txt";
+    execl("/bin/sh", "sh", "-c", command, nullptr);
     _exit(127);
   }
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace

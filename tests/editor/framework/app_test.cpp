@@ -1,6 +1,7 @@
 // The application headless: desktop, windows, menu bar and status line as golden screens, and
 // the event loop, command enabling, window switching and moving driven by scripted events.
 #include "dialog.h"
+#include "scroll_bar.h"
 #include "test_app.h"
 
 namespace {
@@ -224,6 +225,67 @@ TEST_F(AppTest, ADialogStaysCentredWhenTheScreenChangesSize) {
   src.then([&] { EXPECT_EQ(d->getBounds(), TRect(45, 14, 75, 23)); });
   src.click({47, 15});  // its close icon: a modal dialog is cancelled
   EXPECT_EQ(app.executeDialog(d), cmCancel);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AMessageOverTheStatusLineStaysUntilTheLineHasAReasonToChange) {
+  TDrawBuffer row(80);
+  row.moveChar(0, U' ', 0x70, 80);
+  row.moveCStr(1, "Идет запись файла ~/a.lsp~", 0x70, 0x74);
+  app.statusLine->showMessage(row);
+  EXPECT_EQ(rowText(src.screen(), 24, 0, 20), " Идет запись файла /");
+  EXPECT_EQ(src.screen().at(20, 24).attr, 0x74);
+  src.idle();
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 8), " Идет за"); });
+  src.command(cmMenu);  // the menu changes the help context: the status line comes back
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 10), " F1 Помощь"); });
+  src.key(kbEsc);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_FALSE(app.statusLine->showingMessage());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, MemoryRunningOutInACommandIsToldAndTheProgramGoesOn) {
+  struct TGreedyView : TView {
+    using TView::TView;
+    void handleEvent(TEvent& e) override {
+      if (e.what == evCommand && e.message.command == cmNew) throw std::bad_alloc();
+      TView::handleEvent(e);
+    }
+  };
+  auto* w = addWindow(app, TRect(0, 0, 30, 10), "W", 1);
+  auto* v = new TGreedyView(TRect(1, 1, 5, 5));
+  v->options |= ofSelectable;
+  w->insert(v);
+  src.command(cmNew);
+  src.then(
+      [&] { EXPECT_NE(dumpScreen(src.screen()).find("Не достаточно памяти"), std::string::npos); });
+  src.key(kbEnter);
+  src.key(kbF1);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AWindowBeingMovedShowsItsFrameInTheIconColour) {
+  TWindow* w = addWindow(app, TRect(2, 1, 30, 8), "Окно", 3);
+  w->insert(new TScrollBar(TRect(27, 1, 28, 6)));
+  src.command(cmResize);
+  snapLater("window_dragging", TRect(0, 1, 34, 11));
+  src.key(kbEnter);
+  src.key(kbAltX);
+  app.run();
 }
 
 }  // namespace

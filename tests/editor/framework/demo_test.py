@@ -22,13 +22,18 @@ def top_line_of(screen, title):
     return -1, ""
 
 
-def wait_gone(t, needle, seconds=5.0):
+def wait_until(t, condition, seconds=5.0):
+    """True once condition(screen lines) holds, polling the pane."""
     end = time.time() + seconds
     while time.time() < end:
-        if needle not in t.screen():
+        if condition(t.screen().splitlines()):
             return True
         time.sleep(0.05)
     return False
+
+
+def wait_gone(t, needle, seconds=5.0):
+    return wait_until(t, lambda lines: not any(needle in line for line in lines), seconds)
 
 
 def main():
@@ -52,7 +57,7 @@ def main():
                 f.write("(defun f (x) x)\n")
         os.mkdir(os.path.join(work, "sub"))
         for term in TERMS:
-            t = Terminal(f"{demo}; echo demo-ended-$?; sleep 30", work, term, 80, 25)
+            t = Terminal(f"SHELL=/bin/sh {demo}; echo demo-ended-$?; sleep 30", work, term, 80, 25)
             try:
                 check(t.wait_for("О редакторе"), "the about box at start", term, t.screen())
                 t.keys("Enter")
@@ -79,10 +84,13 @@ def main():
 
                 # Ctrl+F5 then cursor keys move the window; Enter keeps the place.
                 t.keys("C-F5", "Right", "Right", "Down", "Enter")
-                time.sleep(0.5)
-                row2, line2 = top_line_of(t.screen(), "Без имени")
-                check(row2 == row + 1 and line2.index("╔") == line.index("╔") + 2,
-                      "Ctrl+F5 moved the window", term, t.screen())
+
+                def moved(lines):
+                    row2, line2 = top_line_of("\n".join(lines), "Без имени")
+                    return row2 == row + 1 and "╔" in line2 and \
+                        line2.index("╔") == line.index("╔") + 2
+
+                check(wait_until(t, moved), "Ctrl+F5 moved the window", term, t.screen())
 
                 # The file dialog lists *.LSP without regard to case.
                 t.keys("F3")
@@ -101,6 +109,34 @@ def main():
                 t.keys("Enter")
                 check(wait_gone(t, "Не хватает"), "Enter closes the message box", term,
                       t.screen())
+
+                # The mouse (SGR reports, as the terminal sends them): a click on "Файл" opens
+                # the menu, a click on the desktop closes it.
+                t.text("\x1b[<0;4;1M\x1b[<0;4;1m")
+                check(t.wait_for("Сменить каталог..."), "a click opens the File menu", term,
+                      t.screen())
+                t.text("\x1b[<0;60;20M\x1b[<0;60;20m")
+                check(wait_gone(t, "Сменить каталог..."), "a click outside closes it", term,
+                      t.screen())
+
+                # The shell from the File menu, and back with exit.
+                t.keys("F10", "Enter", "Up", "Up")  # "Выход в ДОС", from the bottom of the menu
+                check(t.wait_for("Временный выход в ДОС"), "the hint of the shell item", term,
+                      t.screen())
+                t.keys("Enter")
+                check(t.wait_for("Для возврата наберите EXIT ."), "the shell's message", term,
+                      t.screen())
+                t.text("echo shell-$((6*7))")
+                t.keys("Enter")
+                check(t.wait_for("shell-42"), "a command in the shell", term, t.screen())
+                t.text("exit")
+                t.keys("Enter")
+                check(t.wait_for("F10 Меню"), "the demo back after the shell", term, t.screen())
+
+                # A new size: the status line moves to the new bottom row.
+                t.tmux(["resize-window", "-t", t.session, "-x", "100", "-y", "30"])
+                check(wait_until(t, lambda lines: len(lines) >= 30 and "F10 Меню" in lines[29]),
+                      "the status line on the new bottom row", term, t.screen())
 
                 # Alt+X ends the program and gives the terminal back.
                 t.keys("M-x")

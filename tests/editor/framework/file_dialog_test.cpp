@@ -112,9 +112,12 @@ TEST_F(FileDialogTest, Messages) {
   snapLater("file_dialog_bad_dir", TRect(20, 8, 62, 18));
   src.key(kbEnter);  // closes the message
   src.then([&] { EXPECT_EQ(app.modalView(), d); });
-  src.text(U"a*b/c.lsp");
+  src.text(U"a*b/c.lsp");  // a wildcard in a directory's name
   src.key(kbEnter);
-  src.then([&] { EXPECT_NE(app.modalView(), d); });  // "Неверный диск или каталог."
+  src.then([&] {
+    EXPECT_NE(app.modalView(), d);
+    EXPECT_NE(dumpScreen(src.screen()).find("Неверное имя файла."), std::string::npos);
+  });
   src.key(kbEnter);
   src.text(std::u32string(300, U'x'));  // cut at the line's 79 characters
   src.key(kbEsc);
@@ -185,6 +188,18 @@ TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItAndTheWheelScrolls) {
   src.click({19, 10}, true);
   EXPECT_EQ(app.desktop->execView(d), cmFileOpen);
   EXPECT_EQ(d->getFileName(), (root / "test.lsp").string());
+  delete d;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, AWildcardWithADirectoryListsThatDirectory) {
+  auto* d = new TFileDialog("sub/*.LSP", "Открыть файл", "~И~мя", fdOpenButton, 100);
+  EXPECT_EQ(d->directory(), (root / "sub").string());
+  EXPECT_EQ(d->fileName->getData(), "*.LSP");
+  EXPECT_EQ(names(d), std::vector<std::string>({"inner.lsp", "../"}));
   delete d;
 }
 
