@@ -383,6 +383,17 @@ TEST_F(EditorFileTest, AFailedSaveReportsAndKeepsTheTextModified) {
   EXPECT_TRUE(w->editor->modified());
 }
 
+TEST_F(EditorFileTest, OnlyClosingAndQuittingAskAboutChanges) {
+  // The question used to come at the end of every modal loop, a dialog's Cancel included.
+  auto* w = new TEditWindow(TRect(0, 0, 40, 12), dir + "/a.lsp", 1);
+  app.desktop->insert(w);
+  w->editor->core().type_char(U'x');
+  for (uint16_t command : {cmCancel, cmOK, cmReleasedFocus}) EXPECT_TRUE(w->valid(command));
+  EXPECT_TRUE(log.kinds.empty());
+  EXPECT_FALSE(w->valid(cmQuit));
+  EXPECT_EQ(log.kinds, (std::vector<int>{edSaveModify}));
+}
+
 TEST_F(EditorFileTest, UnreadableFileGivesTheReadErrorAndNoValidWindow) {
   auto* w = new TEditWindow(TRect(0, 0, 40, 12), dir, 1);
   EXPECT_FALSE(w->valid(cmValid));
