@@ -6,11 +6,13 @@
 //   idle        a clock updated once a second, until 'q'; prints the CPU time used
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "cell_grid.h"
 #include "event.h"
@@ -91,8 +93,11 @@ int main(int argc, char** argv) {
     const double cpu_start = cpu_seconds();
     const auto wall_start = Clock::now();
     TEvent event;
+    std::vector<double> update_us;  // from a key's event to the end of its draw
     for (;;) {
-      if (terminal.wait_event(event, mode == "idle" ? 1000 : -1)) {
+      const bool got = terminal.wait_event(event, mode == "idle" ? 1000 : -1);
+      const auto got_at = Clock::now();
+      if (got) {
         if (event.what != evKeyDown) continue;
         if (event.keyDown.charCode == U'q') break;
         grid.put_char(0, 0, event.keyDown.charCode, 0x70);
@@ -103,9 +108,13 @@ int main(int argc, char** argv) {
         grid.put_text(size.x - 8, 0, clock, 0x70);
       }
       terminal.draw(grid);
+      if (got) update_us.push_back(micros_since(got_at));
     }
-    std::snprintf(line, sizeof line, "cpu %.6f wall %.3f\n", cpu_seconds() - cpu_start,
-                  micros_since(wall_start) / 1e6);
+    std::sort(update_us.begin(), update_us.end());
+    const double median = update_us.empty() ? 0 : update_us[update_us.size() / 2];
+    const double p95 = update_us.empty() ? 0 : update_us[update_us.size() * 95 / 100];
+    std::snprintf(line, sizeof line, "cpu %.6f wall %.3f update_median %.1f update_p95 %.1f\n",
+                  cpu_seconds() - cpu_start, micros_since(wall_start) / 1e6, median, p95);
     report = line;
   }
   terminal.stop();

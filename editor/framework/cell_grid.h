@@ -35,7 +35,8 @@ class TCellGrid {
   const TCell& at(int x, int y) const { return cells_[index(x, y)]; }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  // Fills the rectangle (clipped) with `cell`.
+  // Fills the rectangle (clipped) with `cell`; a wide, zero-width or continuation character
+  // fills as blanks.
   void fill(int x, int y, int w, int h, TCell cell);
 
   // Writes UTF-8 text from (x, y) in one attribute, clipped at both ends; returns the columns the

@@ -1,7 +1,15 @@
 // Escape as a prefix that adds Alt, Ctrl or Shift to the next key.
 #include "key_prefix.h"
 
+#include <chrono>
+
 #include "keys.h"
+
+uint64_t TKeyPrefix::clock_ms() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 void TKeyPrefix::escape_unhandled(uint64_t now_ms) {
   if (armed_ != 0 && now_ms - since_ms_ > static_cast<uint64_t>(kPrefixMs)) armed_ = 0;

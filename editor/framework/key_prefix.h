@@ -28,6 +28,11 @@ class TKeyPrefix {
   // disarms); a prefix older than kPrefixMs is dropped first.
   bool apply(TEvent& event, uint64_t now_ms);
 
+  // The same, at the time of the monotonic clock.
+  void escape_unhandled() { escape_unhandled(clock_ms()); }
+  bool apply(TEvent& event) { return apply(event, clock_ms()); }
+  static uint64_t clock_ms();
+
   // The modifier that is armed: kbAltShift, kbCtrlShift, kbShift, or 0.
   uint8_t armed() const { return armed_; }
   void disarm() { armed_ = 0; }

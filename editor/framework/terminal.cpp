@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "cell_grid.h"
 #include "key_decoder.h"
 #include "keys.h"
+#include "screen_model.h"
 #include "utf8.h"
 
 // In the checked builds a sanitizer ends the program on a fault without a signal: it calls back.
@@ -199,7 +202,6 @@ struct TTerminal::Impl {
   bool started = false;
   bool installed = false;  // modes set (false while a child runs)
   bool alternate = false;  // the terminal has a separate alternate screen
-  bool once = false;       // ncursesw was set up once (newterm is not repeated)
   TKeyDecoder decoder;
   TCellGrid shown;      // what the screen shows
   bool repaint = true;  // the next draw writes every cell
@@ -214,7 +216,8 @@ struct TTerminal::Impl {
   std::array<bool, 256> mapped{};
   std::array<attr_t, 256> attrs{};
   std::array<short, 256> pairs{};
-  uint64_t auto_due_ms = 0;  // when a held mouse button repeats next
+  uint64_t auto_due_ms = 0;    // when a held mouse button repeats next
+  uint64_t last_input_ms = 0;  // when bytes were last read
 
   bool take(std::string& error);
   void install();
@@ -232,6 +235,10 @@ struct TTerminal::Impl {
   }
   void resume_curses();
   void release_signals();
+  void paint(const TCellGrid& grid, bool show_cursor, int cx, int cy);
+  bool run_on_pty(const std::function<int()>& child, int& result);
+  // Without an alternate screen: what the user's screen shows, as children left it.
+  TScreenModel user_screen;
   bool read_input(int wait);
 };
 
@@ -265,7 +272,8 @@ bool TTerminal::Impl::take(std::string& error) {
     error = "standard input and output must be a terminal";
     return false;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character type: number formatting stays in the "C" locale the program expects.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
     error = std::string("the terminal must use UTF-8, but the locale's character set is ") +
@@ -321,7 +329,8 @@ bool TTerminal::Impl::take(std::string& error) {
     release_signals();
     return false;
   }
-  once = true;
+  // We read the input ourselves; ncursesw must not cut an update short when keys are waiting.
+  typeahead(-1);
   decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
   if (has_colors()) {
@@ -399,12 +408,9 @@ void TTerminal::Impl::uninstall() {
   if (!installed) return;
   installed = false;
   if (!alternate) {
-    // Without an alternate screen the user's screen is not kept: leave it clean, not covered
-    // with our last picture.
-    wattrset(stdscr, A_NORMAL);
-    wclear(stdscr);
-    wnoutrefresh(stdscr);
-    doupdate();
+    // Without an alternate screen, the user's screen is what our model of it holds (blank
+    // until a child wrote on it): shown again, not covered with our last picture.
+    paint(user_screen.grid(), false, 0, 0);
   }
   while (g_state.mode_count > 0) pop_mode();
   flush();
@@ -486,7 +492,8 @@ bool TTerminal::Impl::read_input(int wait) {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), monotonic_ms());
+      last_input_ms = monotonic_ms();
+      decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), last_input_ms);
       return true;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -494,6 +501,150 @@ bool TTerminal::Impl::read_input(int wait) {
     }
   }
   return false;
+}
+
+// Writes the cells of `grid` that differ from what the screen shows, and places the cursor.
+void TTerminal::Impl::paint(const TCellGrid& grid, bool show_cursor, int cx, int cy) {
+  Impl& t = *this;
+  const TPoint extent{getmaxx(stdscr), getmaxy(stdscr)};
+  if (t.shown.width() != extent.x || t.shown.height() != extent.y) {
+    t.shown.resize(extent.x, extent.y);
+    t.repaint = true;
+  }
+  if (t.repaint) clearok(curscr, TRUE);
+  const TCell blank{U' ', 0x07};
+  for (int y = 0; y < extent.y; ++y) {
+    for (int x = 0; x < extent.x; ++x) {
+      TCell cell = grid.contains(x, y) ? grid.at(x, y) : blank;
+      // A wide character is drawn with its continuation cell; either half alone is a blank.
+      bool wide = false;
+      if (cell.ch == 0 || char_width(cell.ch) == 0) {
+        cell.ch = U' ';
+      } else if (char_width(cell.ch) == 2) {
+        wide = x + 1 < extent.x && grid.contains(x + 1, y) && grid.at(x + 1, y).ch == 0;
+        if (!wide) cell.ch = U' ';
+      }
+      const bool same = t.shown.at(x, y) == cell &&
+                        (!wide || t.shown.at(x + 1, y) == TCell{0, grid.at(x + 1, y).attr});
+      if (t.repaint || !same) {
+        if (!t.mapped[cell.attr]) t.map_attribute(cell.attr);
+        wchar_t text[2] = {static_cast<wchar_t>(cell.ch), 0};
+        cchar_t cc;
+        setcchar(&cc, text, t.attrs[cell.attr], t.pairs[cell.attr], nullptr);
+        mvwadd_wch(stdscr, y, x, &cc);
+        t.shown.at(x, y) = cell;
+        if (wide) t.shown.at(x + 1, y) = TCell{0, grid.at(x + 1, y).attr};
+      }
+      if (wide) ++x;
+    }
+  }
+  t.repaint = false;
+  if (show_cursor && cx >= 0 && cy >= 0 && cx < extent.x && cy < extent.y) {
+    wmove(stdscr, cy, cx);
+    leaveok(stdscr, FALSE);
+  } else {
+    leaveok(stdscr, TRUE);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  t.flush();
+}
+
+// Without an alternate screen: runs `child` in a process of its own on a pseudo-terminal whose
+// output goes on to the terminal and into the model of the user's screen, and whose input
+// comes from the terminal. Returns false (and runs nothing) when no pseudo-terminal can be had.
+// The child's result comes back through its exit status (0..255).
+bool TTerminal::Impl::run_on_pty(const std::function<int()>& child, int& result) {
+  winsize ws{};
+  if (ioctl(g_state.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    ws.ws_col = static_cast<unsigned short>(getmaxx(stdscr));
+    ws.ws_row = static_cast<unsigned short>(getmaxy(stdscr));
+  }
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, &g_state.original, &ws) != 0) return false;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  user_screen.resize(ws.ws_col, ws.ws_row);
+  // The child goes on where the last one stopped, on the screen as it was left.
+  const TPoint at = user_screen.cursor();
+  const std::string place =
+      "\x1B[" + std::to_string(at.y + 1) + ";" + std::to_string(at.x + 1) + "H";
+  write_all(g_state.fd, place.data(), place.size());
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(master);
+    close(slave);
+    return false;
+  }
+  if (pid == 0) {
+    // The child's own session, with the pseudo-terminal as its controlling terminal, so that
+    // Ctrl+C and job control work there.
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) close(slave);
+    g_state.active = 0;
+    for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGWINCH, SIG_DFL);
+    _exit(child() & 0xFF);
+  }
+  close(slave);
+  // Our terminal passes every key on raw; the child's terminal does the line editing.
+  tcsetattr(g_state.fd, TCSADRAIN, &g_state.raw);
+  push_mode("", "", true, false);
+  bool child_done = false;
+  int status = 0;
+  for (;;) {
+    pollfd fds[3] = {
+        {STDIN_FILENO, POLLIN, 0}, {master, POLLIN, 0}, {g_state.wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 3, child_done ? 0 : 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (fds[2].revents & POLLIN) {
+      char drain[64];
+      while (::read(g_state.wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (g_state.resized) {  // left set: the program lays out again afterwards
+      winsize now{};
+      if (ioctl(g_state.fd, TIOCGWINSZ, &now) == 0 && now.ws_col > 0 && now.ws_row > 0 &&
+          (now.ws_col != ws.ws_col || now.ws_row != ws.ws_row)) {
+        ws = now;
+        ioctl(master, TIOCSWINSZ, &ws);
+        user_screen.resize(ws.ws_col, ws.ws_row);
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      char buffer[4096];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) write_all(master, buffer, static_cast<std::size_t>(n));
+    }
+    bool got_output = false;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        write_all(g_state.fd, buffer, static_cast<std::size_t>(n));
+        user_screen.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        got_output = true;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // every holder of the pseudo-terminal closed it
+      }
+    }
+    if (!child_done && waitpid(pid, &status, WNOHANG) == pid) child_done = true;
+    // Once the child has ended, what it wrote is read out; a program it left running in the
+    // background keeps no hold on us.
+    if (child_done && !got_output) break;
+  }
+  if (!child_done) waitpid(pid, &status, 0);
+  close(master);
+  pop_mode();
+  result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
 }
 
 TTerminal::TTerminal() : impl_(std::make_unique<Impl>()) {}
@@ -537,49 +688,7 @@ bool TTerminal::has_alternate_screen() const { return impl_->alternate; }
 void TTerminal::draw(const TCellGrid& grid) {
   Impl& t = *impl_;
   if (!t.started || !t.installed) return;
-  const TPoint screen = size();
-  if (t.shown.width() != screen.x || t.shown.height() != screen.y) {
-    t.shown.resize(screen.x, screen.y);
-    t.repaint = true;
-  }
-  if (t.repaint) clearok(curscr, TRUE);
-  const TCell blank{U' ', 0x07};
-  for (int y = 0; y < screen.y; ++y) {
-    for (int x = 0; x < screen.x; ++x) {
-      TCell cell = grid.contains(x, y) ? grid.at(x, y) : blank;
-      // A wide character is drawn with its continuation cell; either half alone is a blank.
-      bool wide = false;
-      if (cell.ch == 0 || char_width(cell.ch) == 0) {
-        cell.ch = U' ';
-      } else if (char_width(cell.ch) == 2) {
-        wide = x + 1 < screen.x && grid.contains(x + 1, y) && grid.at(x + 1, y).ch == 0;
-        if (!wide) cell.ch = U' ';
-      }
-      const bool same = t.shown.at(x, y) == cell &&
-                        (!wide || t.shown.at(x + 1, y) == TCell{0, grid.at(x + 1, y).attr});
-      if (t.repaint || !same) {
-        if (!t.mapped[cell.attr]) t.map_attribute(cell.attr);
-        wchar_t text[2] = {static_cast<wchar_t>(cell.ch), 0};
-        cchar_t cc;
-        setcchar(&cc, text, t.attrs[cell.attr], t.pairs[cell.attr], nullptr);
-        mvwadd_wch(stdscr, y, x, &cc);
-        t.shown.at(x, y) = cell;
-        if (wide) t.shown.at(x + 1, y) = TCell{0, grid.at(x + 1, y).attr};
-      }
-      if (wide) ++x;
-    }
-  }
-  t.repaint = false;
-  if (t.cursor_visible && t.cursor_x >= 0 && t.cursor_y >= 0 && t.cursor_x < screen.x &&
-      t.cursor_y < screen.y) {
-    wmove(stdscr, t.cursor_y, t.cursor_x);
-    leaveok(stdscr, FALSE);
-  } else {
-    leaveok(stdscr, TRUE);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  t.flush();
+  t.paint(grid, t.cursor_visible, t.cursor_x, t.cursor_y);
 }
 
 void TTerminal::set_cursor(int x, int y, bool visible, bool block_shape) {
@@ -633,7 +742,12 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
       const uint64_t end = start + static_cast<uint64_t>(timeout_ms);
       wait = now >= end ? 0 : static_cast<int>(end - now);
     }
-    const int decoder_wait = t.decoder.wait_ms();
+    // Held bytes wait from when they came, however often the program calls with short waits.
+    const int held_wait = t.decoder.wait_ms();
+    const uint64_t held_due = t.last_input_ms + static_cast<uint64_t>(std::max(held_wait, 0));
+    const int decoder_wait = held_wait < 0    ? -1
+                             : held_due > now ? static_cast<int>(held_due - now)
+                                              : 0;
     if (decoder_wait >= 0 && (wait < 0 || decoder_wait < wait)) wait = decoder_wait;
     if (t.decoder.buttons() != 0) {  // a held button repeats as evMouseAuto
       const int auto_wait = t.auto_due_ms > now ? static_cast<int>(t.auto_due_ms - now) : 0;
@@ -642,8 +756,7 @@ bool TTerminal::wait_event(TEvent& event, int timeout_ms) {
     if (t.read_input(wait)) continue;
     if (g_state.resized || g_state.resumed) continue;
     const uint64_t after = monotonic_ms();
-    if (t.decoder.pending() && decoder_wait >= 0 &&
-        after - now >= static_cast<uint64_t>(decoder_wait)) {
+    if (held_wait >= 0 && after >= held_due) {
       t.decoder.timeout();
       continue;
     }
@@ -677,11 +790,8 @@ int TTerminal::run_child(const std::function<int()>& child) {
   stop_default.sa_handler = SIG_DFL;
   sigemptyset(&stop_default.sa_mask);
   sigaction(SIGTSTP, &stop_default, &old_tstp);
-  if (!t.alternate) {
-    // The child starts on a clean screen at the top.
-    write_all(g_state.fd, "\x1B[H\x1B[2J", 7);
-  }
-  const int result = child();
+  int result = 0;
+  if (t.alternate || !t.run_on_pty(child, result)) result = child();
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   sigaction(SIGTSTP, &old_tstp, nullptr);
@@ -700,7 +810,8 @@ void TTerminal::show_user_screen_until_key() {
   if (t.alternate) {
     t.write_direct(rmcup + t.cnorm);
   } else {
-    t.write_direct("\x1B[0m\x1B[H\x1B[2J" + t.cnorm);
+    t.paint(t.user_screen.grid(), true, t.user_screen.cursor().x, t.user_screen.cursor().y);
+    t.write_direct(t.cnorm);
   }
   // Any key returns; mouse actions and pastes on the way are dropped.
   TEvent event;
@@ -720,4 +831,5 @@ void TTerminal::show_user_screen_until_key() {
   t.write_direct(t.civis);
   t.cursor_visible = false;
   t.repaint = true;
+  g_state.resized = 1;  // the next wait_event tells the program to draw everything again
 }

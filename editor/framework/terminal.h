@@ -8,6 +8,13 @@
 // SIGTSTP gives the terminal back before the process stops; SIGCONT takes it again and the next
 // draw repaints everything. SIGWINCH only sets a flag; wait_event turns it into an evResize.
 //
+// The user's screen: on a terminal with an alternate screen we draw there, and the normal screen
+// keeps what the shell showed, then what a child wrote. A terminal without one (the Linux
+// console) has only the screen we draw on: there a child runs on a pseudo-terminal of ours that
+// passes its output on and keeps a model of the screen it leaves (blank at first, since the
+// console's earlier contents cannot be read), which is shown again when the terminal is given
+// back and by show_user_screen_until_key. A way out that skips stop() clears the screen.
+//
 // Only one TTerminal may be started at a time.
 #pragma once
 
@@ -29,7 +36,8 @@ class TTerminal {
   TTerminal& operator=(const TTerminal&) = delete;
 
   // Takes the terminal. Fails, with a one-line reason in `error`, when standard input or output
-  // is not a terminal, the terminal type is unknown, or the locale does not use UTF-8.
+  // is not a terminal, the terminal type is unknown, or the locale does not use UTF-8. Sets the
+  // character-type locale from the environment (and nothing else of the locale).
   bool start(std::string& error);
   // Gives the terminal back (idempotent).
   void stop();
@@ -52,12 +60,16 @@ class TTerminal {
   bool wait_event(TEvent& event, int timeout_ms);
 
   // Gives the terminal back, runs `child` (which may start programs in the foreground on the
-  // user's normal screen), then takes the terminal again and repaints on the next draw.
-  // Returns what `child` returns.
+  // user's normal screen), then takes the terminal again. Returns what `child` returns (on a
+  // terminal without an alternate screen `child` runs in a process of its own, and its result
+  // comes back as an exit status: 0..255). While it runs, Ctrl+C and Ctrl+\ reach only the
+  // child. The next wait_event gives an evResize, and
+  // the next draw repaints every cell.
   int run_child(const std::function<int()>& child);
 
   // Shows the user's normal screen (what was there before the program started, or what the last
-  // child left) until a key is pressed; the key is consumed. Repaints on the next draw.
+  // child left) until a key is pressed; the key is consumed. The next wait_event gives an
+  // evResize, and the next draw repaints every cell.
   void show_user_screen_until_key();
 
   // True on a terminal where the user's screen and ours are separate (an alternate screen).

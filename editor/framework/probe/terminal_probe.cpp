@@ -59,12 +59,6 @@ std::string describe(const TEvent& event) {
   }
 }
 
-uint64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 void paint(TCellGrid& grid, const std::deque<std::string>& log, int events) {
   grid.fill(0, 0, grid.width(), grid.height(), TCell{U'░', 0x71});
   grid.fill(0, 0, grid.width(), 1, TCell{U' ', 0x70});
@@ -90,13 +84,15 @@ void paint(TCellGrid& grid, const std::deque<std::string>& log, int events) {
 int run_child_program() {
   const pid_t pid = fork();
   if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", "echo CHILD-RAN; stty -a | grep -o ' icanon' | tee child.txt",
-          nullptr);
+    // The child's command can be chosen (PROBE_CHILD), for trying programs that read keys.
+    const char* command = std::getenv("PROBE_CHILD");
+    if (command == nullptr) command = "echo CHILD-RAN; stty -a | grep -o ' icanon' | tee child.txt";
+    execl("/bin/sh", "sh", "-c", command, nullptr);
     _exit(127);
   }
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -121,12 +117,12 @@ int main() {
     TEvent event;
     if (!terminal.wait_event(event, -1)) continue;
     ++events;
-    const bool changed = prefix.apply(event, now_ms());
+    const bool changed = prefix.apply(event);
     log.push_back((changed ? "prefixed " : "") + describe(event));
     while (log.size() > 10) log.pop_front();
     if (event.what != evKeyDown) continue;
     if (event.keyDown.keyCode == kbEsc) {
-      prefix.escape_unhandled(now_ms());
+      prefix.escape_unhandled();
       continue;
     }
     switch (event.keyDown.charCode) {

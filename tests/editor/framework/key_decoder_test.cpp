@@ -70,6 +70,8 @@ TEST(KeyDecoder, XtermSequences) {
                   {"\x1B[24~", kbF12, 0, 0},
                   // Modifier parameters.
                   {"\x1B[1;2P", kbShiftF1, 0, S},
+                  {"\x1BO2P", kbShiftF1, 0, S},  // older xterms: the modifier after ESC O
+                  {"\x1BO5S", kbCtrlF4, 0, C},
                   {"\x1B[1;3R", kbAltF3, 0, A},
                   {"\x1B[15;3~", kbAltF5, 0, A},
                   {"\x1B[15;5~", kbCtrlF5, 0, C},

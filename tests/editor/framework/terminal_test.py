@@ -54,14 +54,6 @@ class Terminal:
             time.sleep(0.05)
         return False
 
-    def wait_gone(self, needle, seconds=5.0):
-        end = time.time() + seconds
-        while time.time() < end:
-            if needle not in self.screen():
-                return True
-            time.sleep(0.05)
-        return False
-
     def probe_pid(self):
         # The probe is a child or a grandchild of the pane's shell.
         out = subprocess.run(["ps", "-eo", "pid=,ppid=,comm="], stdout=subprocess.PIPE,
@@ -146,6 +138,9 @@ def main():
             if term_type != "linux":
                 check("BEFORE-MARK" in term.screen(),
                       f"{term_type}, {how}: the user's screen comes back", term)
+            elif how == "normal exit":
+                check("CHILD-RAN" in term.screen(),
+                      f"{term_type}, {how}: the screen the child left stays", term)
             check("Проба" not in term.screen(), f"{term_type}, {how}: no probe left", term)
 
         for term_type in TERMS:
@@ -186,6 +181,12 @@ def main():
                 check(term.wait_for("mouse down 9,4 buttons 1 double"),
                       f"{term_type}: a double click", term)
                 term.text("\x1b[<0;10;5m")
+                # A button held still repeats, and stops repeating when let go.
+                term.text("\x1b[<0;20;8M")
+                check(term.wait_for("mouse auto 19,7 buttons 1"), f"{term_type}: a held "
+                      "button repeats", term)
+                term.text("\x1b[<0;20;8m")
+                check(term.wait_for("mouse up 19,7"), f"{term_type}: let go", term)
                 term.tmux(["resize-window", "-t", term.session, "-x", "120", "-y", "40"])
                 check(term.wait_for("size 120x40"), f"{term_type}: resize", term)
                 # A child program runs on the user's screen in the normal terminal settings.
@@ -195,12 +196,8 @@ def main():
                     check(f.read().strip() == "icanon",
                           f"{term_type}: the child runs in the normal terminal settings")
                 term.keys("u")
-                if term_type == "linux":  # no alternate screen: the user's screen is not kept
-                    check(term.wait_gone("Проба"), "linux: the user's screen is shown clean",
-                          term)
-                else:
-                    check(term.wait_for("CHILD-RAN"),
-                          f"{term_type}: the user's screen shows the child's output", term)
+                check(term.wait_for("CHILD-RAN"),
+                      f"{term_type}: the user's screen shows the child's output", term)
                 term.keys("z")
                 check(term.wait_for("Проба терминала"), f"{term_type}: back from the user's "
                       "screen", term)
@@ -231,6 +228,26 @@ def main():
                 check(term.wait_for("key 3C00"), f"{term_type}: resumed, keys work", term)
                 term.keys("q")
                 check(term.wait_for("done after"), f"{term_type}: resumed, quits", term)
+            finally:
+                term.close()
+
+            # Ctrl+C reaches a child that runs, and not us.
+            term = Terminal(f"PROBE_CHILD='sleep 20; echo not-interrupted' {probe}; "
+                            "echo \"status $?\"; sleep 30", cwd, term_type)
+            try:
+                check(term.wait_for("Проба терминала"), f"{term_type}: the probe draws", term)
+                term.keys("c")
+                time.sleep(0.5)
+                term.keys("C-c")
+                check(term.wait_for("child status 130"), f"{term_type}: Ctrl+C ends the child",
+                      term)
+                term.keys("F2")
+                check(term.wait_for("key 3C00"), f"{term_type}: after the child, keys work", term)
+                term.keys("q")
+                check(term.wait_for("status 0"), f"{term_type}: the probe ends normally", term)
+                if term_type == "linux":
+                    check("not-interrupted" not in term.screen(), "linux: the child was stopped",
+                          term)
             finally:
                 term.close()
 
