@@ -31,8 +31,11 @@ class TCluster : public TView {
 class TCheckBoxes : public TCluster {
  public:
   using TCluster::TCluster;
-  bool mark(int item) override { return value & (1u << item); }
-  void press(int item) override { value ^= 1u << item; }
+  // One bit per item: items past the 32nd cannot be checked.
+  bool mark(int item) override { return item >= 0 && item < 32 && (value & (1u << item)); }
+  void press(int item) override {
+    if (item >= 0 && item < 32) value ^= 1u << item;
+  }
   const char* icon() const override { return " [ ] "; }
   char32_t marker() const override { return U'X'; }
 };

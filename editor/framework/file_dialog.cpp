@@ -121,9 +121,7 @@ TFileDialog::TFileDialog(std::string aWildCard, std::string aTitle, std::string 
   std::string cwd = fs::current_path(ec).string();
   fs::path w(aWildCard.empty() ? "*" : aWildCard);
   std::string dir = w.has_parent_path() ? expandPath(w.parent_path().string(), cwd) : cwd;
-  std::string mask = w.filename().string();
-  if (mask.empty()) mask = "*";
-  readDirectory(dir, mask);
+  readDirectory(dir, w.has_filename() ? w.filename().string() : std::string(1, '*'));
   fileName->select();
 }
 
@@ -137,7 +135,9 @@ void TFileDialog::readDirectory(const std::string& dir, const std::string& mask)
   wildCard_ = mask;
   bool truncated = l.truncated;
   files_->setListing(std::move(l));
-  infoPane->path = (directory_ == "/" ? "/" : directory_ + "/") + wildCard_;
+  infoPane->path = directory_;
+  if (directory_ != "/") infoPane->path += '/';
+  infoPane->path += wildCard_;
   focusedEntry(files_->entry(0));
   if (truncated) messageBox(kTooManyFilesText, mfWarning | mfOKButton);
 }
@@ -146,6 +146,14 @@ void TFileDialog::focusedEntry(const TFileEntry* e) {
   infoPane->hasEntry = e != nullptr;
   if (e) infoPane->entry = *e;
   infoPane->drawView();
+}
+
+std::string TFileDialog::nameLineFor(const TFileEntry& e) const {
+  if (!e.directory) return e.name;
+  std::string text = e.name;
+  text += '/';
+  text += wildCard_;
+  return text;
 }
 
 std::string TFileDialog::getFileName() const { return expandPath(fileName->getData(), directory_); }
@@ -165,11 +173,10 @@ void TFileDialog::handleEvent(TEvent& event) {
     if (event.message.command == cmFileFocused) {
       auto* e = static_cast<TFileEntry*>(event.message.infoPtr);
       focusedEntry(e);
-      if (e && fileList->getState(sfFocused))
-        fileName->setData(e->directory ? e->name + "/" + wildCard_ : e->name);
+      if (e && fileList->getState(sfFocused)) fileName->setData(nameLineFor(*e));
     } else if (event.message.command == cmFileDoubleClicked) {
       if (auto* e = static_cast<TFileEntry*>(event.message.infoPtr))
-        fileName->setData(e->directory ? e->name + "/" + wildCard_ : e->name);
+        fileName->setData(nameLineFor(*e));
       TEvent d;
       d.what = evBroadcast;
       d.message.command = cmDefault;

@@ -45,6 +45,7 @@ class TFileDialog : public TDialog {
 
  private:
   void focusedEntry(const TFileEntry* e);
+  std::string nameLineFor(const TFileEntry& e) const;  // "name" or "dir/wildcard"
   TFileListView* files_;
   std::string directory_;
   std::string wildCard_;

@@ -29,7 +29,7 @@ std::string expandPath(const std::string& path, const std::string& base) {
   return out;
 }
 
-TDirectoryListing readDirectory(const std::string& dir, const std::string& mask) {
+TDirectoryListing readDirectory(const std::string& dir, const std::string& mask, size_t limit) {
   TDirectoryListing out;
   std::u32string pattern = toU32(mask.empty() ? "*" : mask);
   bool showHidden = !mask.empty() && mask[0] == '.';
@@ -42,7 +42,7 @@ TDirectoryListing readDirectory(const std::string& dir, const std::string& mask)
   }
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (files.size() + dirs.size() >= kMaxFileEntries) {
+    if (files.size() + dirs.size() >= limit) {
       out.truncated = true;
       break;
     }
@@ -87,9 +87,12 @@ std::string fileInfoLine(const TFileEntry& e) {
   std::tm tm{};
   localtime_r(&e.modified, &tm);
   // The name and size columns are padded by display width, so Cyrillic names line up.
-  auto padded = [](const std::string& s, int w) {
+  std::string out = " ";
+  auto padded = [&out](const std::string& s, int w) {
+    out += s;
     int n = textWidth(s);
-    return n >= w ? s : s + std::string(static_cast<size_t>(w - n), ' ');
+    if (n < w) out.append(static_cast<size_t>(w - n), ' ');
+    out += ' ';
   };
   std::string size = e.directory ? "Каталог" : std::to_string(e.size);
   int hour = tm.tm_hour % 12;
@@ -97,5 +100,9 @@ std::string fileInfoLine(const TFileEntry& e) {
   char tail[64];
   std::snprintf(tail, sizeof tail, " %2d, %4d  %2d:%02d%cm", tm.tm_mday, tm.tm_year + 1900, hour,
                 tm.tm_min, tm.tm_hour < 12 ? 'a' : 'p');
-  return " " + padded(e.name, 12) + " " + padded(size, 9) + " " + months[tm.tm_mon % 12] + tail;
+  padded(e.name, 12);
+  padded(size, 9);
+  out += months[tm.tm_mon % 12];
+  out += tail;
+  return out;
 }

@@ -26,7 +26,8 @@ struct TDirectoryListing {
 
 // Files whose name matches `mask`, then ".." (except at the root), then every subdirectory.
 // Names starting with "." are left out unless the mask starts with ".".
-TDirectoryListing readDirectory(const std::string& dir, const std::string& mask);
+TDirectoryListing readDirectory(const std::string& dir, const std::string& mask,
+                                size_t limit = kMaxFileEntries);
 
 // " %-12s %-9d %3s %2d, %4d  %2d:%02d%cm": name, size (or "Каталог"), month, day, year, hour
 // on the 12-hour clock, minutes, 'a' or 'p'; the time in the local zone.

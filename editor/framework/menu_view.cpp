@@ -166,7 +166,9 @@ uint16_t TMenuView::execute() {
     }
   };
   while (true) {
-    if (isBar() && open && menu->items[static_cast<size_t>(current)].subMenu) {
+    if (isBar() && open) {
+      // A submenu drops down; a command item on the bar itself is chosen.
+      if (!menu->items[static_cast<size_t>(current)].subMenu) open = false;
       if (choose()) return result;
       continue;
     }

@@ -37,7 +37,8 @@ void TProgram::shutDown() {
 TStatusLine* TProgram::initStatusLine(const TRect& r) {
   TRect b = r;
   b.a.y = b.b.y - 1;
-  return new TStatusLine(b, {TStatusDef(0, 0xFFFF, {TStatusItem("~Alt+X~ Exit", kbAltX, cmQuit)})});
+  return new TStatusLine(b,
+                         {TStatusDef(0, 0xFFFF, {TStatusItem("~Alt+X~ Выход", kbAltX, cmQuit)})});
 }
 
 TMenuBar* TProgram::initMenuBar(const TRect& r) {

@@ -33,8 +33,9 @@ class TProgram : public TGroup {
   TStatusLine* statusLine = nullptr;
   TMenuBar* menuBar = nullptr;
 
-  // Makes the desktop, status line and menu bar through the virtual makers below; run() calls
-  // it when nobody has.
+  // Makes the desktop, status line and menu bar through the virtual makers below. A derived
+  // application that needs its views in its own constructor calls it there (where its own
+  // makers are the ones called); otherwise run() calls it.
   void initViews();
   virtual TStatusLine* initStatusLine(const TRect& r);
   virtual TMenuBar* initMenuBar(const TRect& r);

@@ -25,8 +25,20 @@ void TStatusLine::update() {
   uint16_t h = TProgram::application ? TProgram::application->currentHelpCtx() : helpCtx;
   if (h != shownCtx) {
     shownCtx = h;
+    hasMessage_ = false;
     drawView();
   }
+}
+
+void TStatusLine::showMessage(const TDrawBuffer& row) {
+  message_ = row;
+  hasMessage_ = true;
+  if (TProgram::application) TProgram::application->redraw();
+}
+
+void TStatusLine::changeBounds(const TRect& bounds) {
+  hasMessage_ = false;
+  TView::changeBounds(bounds);
 }
 
 int TStatusLine::itemAt(int x) const {
@@ -44,6 +56,13 @@ int TStatusLine::itemAt(int x) const {
 }
 
 void TStatusLine::draw() {
+  if (hasMessage_) {
+    TDrawBuffer b(size.x);
+    b.moveChar(0, U' ', message_.width() > 0 ? message_[0].attr : getColor(cpMenuNormal), size.x);
+    for (int i = 0; i < size.x && i < message_.width(); ++i) b[i] = message_[i];
+    writeLine(0, 0, size.x, 1, b);
+    return;
+  }
   uint8_t normal = getColor(cpMenuNormal);
   TDrawBuffer b(size.x);
   b.moveChar(0, U' ', normal, size.x);
@@ -81,6 +100,7 @@ void TStatusLine::handleEvent(TEvent& event) {
   update();
   switch (event.what) {
     case evMouseDown: {
+      hasMessage_ = false;
       // Track the press; the command goes out when the button is released on the same item.
       TEvent e = event;
       do {
@@ -116,7 +136,10 @@ void TStatusLine::handleEvent(TEvent& event) {
       }
       break;
     case evBroadcast:
-      if (event.message.command == cmCommandSetChanged) drawView();
+      if (event.message.command == cmCommandSetChanged) {
+        hasMessage_ = false;
+        drawView();
+      }
       break;
     default:
       break;

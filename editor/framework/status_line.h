@@ -35,6 +35,12 @@ class TStatusLine : public TView {
   void update();
   // The items in force for the current help context (nullptr when no set covers it).
   const std::vector<TStatusItem>* items() const;
+  // Shows a row of cells in place of the status line until it next has a reason to change
+  // (another help context, a change of the enabled commands, a press on it, a new size): the
+  // place of progress messages. The application shows it at once.
+  void showMessage(const TDrawBuffer& row);
+  bool showingMessage() const { return hasMessage_; }
+  void changeBounds(const TRect& bounds) override;
 
   std::vector<TStatusDef> defs;
   uint16_t shownCtx = 0;
@@ -42,4 +48,6 @@ class TStatusLine : public TView {
  private:
   int itemAt(int x) const;  // index of the drawn item under column x, or -1
   int pressed_ = -1;
+  bool hasMessage_ = false;
+  TDrawBuffer message_;
 };

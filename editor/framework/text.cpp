@@ -27,7 +27,14 @@ std::string toUtf8(std::u32string_view text) {
   return out;
 }
 
-int charWidth(char32_t ch) { return char_width(ch); }
+int charWidth(char32_t ch) {
+  // The characters the views draw most (Latin, Cyrillic, box drawing and shades) without the
+  // table search.
+  if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch < 0x300) || (ch >= 0x400 && ch < 0x483) ||
+      (ch >= 0x2500 && ch < 0x2600))
+    return 1;
+  return char_width(ch);
+}
 
 int textWidth(std::string_view utf8) {
   int w = 0;

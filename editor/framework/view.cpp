@@ -24,6 +24,7 @@ std::vector<TView*>& destroyQueue() {
 int TDrawBuffer::moveChar(int indent, char32_t ch, uint8_t attr, int count) {
   int n = 0;
   for (int i = indent; i < width() && n < count; ++i, ++n) {
+    if (i < 0) continue;
     if (ch) cells_[static_cast<size_t>(i)].ch = ch;
     cells_[static_cast<size_t>(i)].attr = attr;
   }
@@ -35,7 +36,12 @@ int TDrawBuffer::moveStr(int indent, std::string_view utf8, uint8_t attr, int ma
   int limit = maxWidth < 0 ? width() : std::min(width(), indent + maxWidth);
   forEachChar(utf8, [&](char32_t c) {
     int w = charWidth(c);
-    if (w == 0 || x >= limit) return x < limit;
+    if (w == 0) return true;
+    if (x >= limit) return false;
+    if (x < 0) {  // columns left of the buffer are skipped
+      x += w;
+      return true;
+    }
     if (x + w > limit) {
       cells_[static_cast<size_t>(x)] = {U' ', attr};
       x = limit;
@@ -120,6 +126,9 @@ void TView::calcBounds(TRect& bounds, TPoint delta) {
   sizeLimits(min, max);
   bounds.b.x = bounds.a.x + std::clamp(bounds.width(), min.x, std::max(min.x, max.x));
   bounds.b.y = bounds.a.y + std::clamp(bounds.height(), min.y, std::max(min.y, max.y));
+  // A centred view (a dialog) stays centred when its owner changes size.
+  if (options & ofCenterX) bounds.move((sx - bounds.width()) / 2 - bounds.a.x, 0);
+  if (options & ofCenterY) bounds.move(0, (sy - bounds.height()) / 2 - bounds.a.y);
 }
 
 void TView::growTo(int x, int y) { locate({origin.x, origin.y, origin.x + x, origin.y + y}); }
@@ -181,16 +190,19 @@ void TView::putCell(int x, int y, TCell cell) {
 
 void TView::writeLine(int x, int y, int w, int h, const TDrawBuffer& b) {
   w = std::min(w, b.width());
+  int ox = drawOrigin.x + x;
+  // Only the columns inside the clip rectangle are visited.
+  int from = std::max(0, drawClip.a.x - ox);
+  int to = std::min(w, drawClip.b.x - ox);
   for (int row = 0; row < h; ++row) {
     int sy = drawOrigin.y + y + row;
-    for (int i = 0; i < w; ++i) {
-      int sx = drawOrigin.x + x + i;
+    if (sy < drawClip.a.y || sy >= drawClip.b.y) continue;
+    for (int i = from; i < to; ++i) {
       TCell c = b.data()[i];
-      bool wide = c.ch != 0 && charWidth(c.ch) == 2;
-      bool firstClipped = !drawClip.contains({sx, sy});
-      if (c.ch == 0 && (i == 0 || !drawClip.contains({sx - 1, sy}))) c.ch = U' ';
-      if (wide && (i + 1 >= w || !drawClip.contains({sx + 1, sy}))) c.ch = U' ';
-      if (!firstClipped) putCell(sx, sy, c);
+      // Half a wide character at a clip edge is drawn as a blank.
+      if (c.ch == 0 && i == from) c.ch = U' ';
+      if (c.ch != 0 && i + 1 >= to && charWidth(c.ch) == 2) c.ch = U' ';
+      putCell(ox + i, sy, c);
     }
   }
 }

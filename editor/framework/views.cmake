@@ -35,3 +35,8 @@ target_sources(editor_framework PRIVATE
 add_executable(framework_demo framework/demo/demo_main.cpp framework/demo/demo_app.cpp)
 target_link_libraries(framework_demo PRIVATE editor_framework)
 target_compile_options(framework_demo PRIVATE ${NORVO_WARNINGS})
+
+# The view layer's benchmark (bench/framework): prints the redraw and key-to-screen times.
+add_executable(framework_view_bench ${PROJECT_SOURCE_DIR}/bench/framework/view_redraw_bench.cpp)
+target_link_libraries(framework_view_bench PRIVATE editor_framework)
+target_compile_options(framework_view_bench PRIVATE ${NORVO_WARNINGS})

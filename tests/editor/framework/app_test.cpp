@@ -1,5 +1,6 @@
 // The application headless: desktop, windows, menu bar and status line as golden screens, and
 // the event loop, command enabling, window switching and moving driven by scripted events.
+#include "dialog.h"
 #include "test_app.h"
 
 namespace {
@@ -189,6 +190,61 @@ TEST_F(AppTest, AnExhaustedScriptEndsTheLoop) {
   src.key(kbF1);
   app.run();  // no Alt+X: the loop ends when the script does
   EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AClickOnAStatusLineItemSendsItsCommandWhenReleasedOnIt) {
+  src.click({3, 24});  // "F1 Помощь"
+  src.mouse(evMouseDown, {3, 24});
+  src.mouse(evMouseMove, {40, 24});  // released away from the item: nothing
+  src.mouse(evMouseUp, {40, 24});
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+TEST_F(AppTest, EscapeThenALetterTypesAltWithIt) {
+  src.key(kbEsc);         // no view takes it: the prefix is armed
+  src.key(0x2D78, U'x');  // x: Alt+X
+  app.run();
+  EXPECT_EQ(app.endState, cmQuit);
+}
+
+TEST_F(AppTest, ADialogStaysCentredWhenTheScreenChangesSize) {
+  auto* d = new TDialog(TRect(0, 0, 30, 9), "Д");
+  d->options |= ofCentered;
+  TEvent resize;
+  resize.what = evResize;
+  src.then([&] { EXPECT_EQ(d->getBounds(), TRect(25, 7, 55, 16)); });
+  src.then([&] { src.setSize({120, 40}); });
+  src.push(resize);
+  src.then([&] { EXPECT_EQ(d->getBounds(), TRect(45, 14, 75, 23)); });
+  src.click({47, 15});  // its close icon: a modal dialog is cancelled
+  EXPECT_EQ(app.executeDialog(d), cmCancel);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AMessageOverTheStatusLineStaysUntilTheLineHasAReasonToChange) {
+  TDrawBuffer row(80);
+  row.moveChar(0, U' ', 0x70, 80);
+  row.moveCStr(1, "Идет запись файла ~/a.lsp~", 0x70, 0x74);
+  app.statusLine->showMessage(row);
+  EXPECT_EQ(rowText(src.screen(), 24, 0, 20), " Идет запись файла /");
+  EXPECT_EQ(src.screen().at(20, 24).attr, 0x74);
+  src.idle();
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 8), " Идет за"); });
+  src.command(cmMenu);  // the menu changes the help context: the status line comes back
+  src.then([&] { EXPECT_EQ(rowText(src.screen(), 24, 0, 10), " F1 Помощь"); });
+  src.key(kbEsc);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_FALSE(app.statusLine->showingMessage());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ def main():
                 f.write("(defun f (x) x)\n")
         os.mkdir(os.path.join(work, "sub"))
         for term in TERMS:
-            t = Terminal(f"{demo}; echo demo-ended-$?; sleep 30", work, term, 80, 25)
+            t = Terminal(f"SHELL=/bin/sh {demo}; echo demo-ended-$?; sleep 30", work, term, 80, 25)
             try:
                 check(t.wait_for("О редакторе"), "the about box at start", term, t.screen())
                 t.keys("Enter")
@@ -101,6 +101,25 @@ def main():
                 t.keys("Enter")
                 check(wait_gone(t, "Не хватает"), "Enter closes the message box", term,
                       t.screen())
+
+                # The shell from the File menu, and back with exit.
+                t.keys("F10", "Enter", "Up", "Up")  # "Выход в ДОС", from the bottom of the menu
+                check(t.wait_for("Временный выход в ДОС"), "the hint of the shell item", term,
+                      t.screen())
+                t.keys("Enter")
+                check(t.wait_for("Для возврата наберите EXIT ."), "the shell's message", term,
+                      t.screen())
+                t.text("echo shell-$((6*7))")
+                t.keys("Enter")
+                check(t.wait_for("shell-42"), "a command in the shell", term, t.screen())
+                t.text("exit")
+                t.keys("Enter")
+                check(t.wait_for("F10 Меню"), "the demo back after the shell", term, t.screen())
+
+                # A new size: the status line moves to the new bottom row.
+                t.tmux(["resize-window", "-t", t.session, "-x", "100", "-y", "30"])
+                check(t.wait_for("F10 Меню") and "F10 Меню" in t.screen().splitlines()[29],
+                      "the status line on the new bottom row", term, t.screen())
 
                 # Alt+X ends the program and gives the terminal back.
                 t.keys("M-x")

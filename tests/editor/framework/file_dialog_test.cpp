@@ -145,3 +145,47 @@ TEST_F(FileDialogTest, ChangeDirectoryDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ListingsAreCutAtTheLimitAndAMissingDirectoryIsAnError) {
+  TDirectoryListing l = readDirectory(root.string(), "*", 3);
+  EXPECT_TRUE(l.truncated);
+  EXPECT_EQ(l.entries.size(), 4u);  // three entries, then ".."
+  TDirectoryListing none = readDirectory((root / "missing").string(), "*");
+  EXPECT_FALSE(none.ok);
+  // Hidden files only for a mask that asks for them.
+  write(".hidden.lsp", "");
+  EXPECT_EQ(readDirectory(root.string(), "*.lsp").entries.size(), 5u);
+  EXPECT_EQ(readDirectory(root.string(), ".*").entries.front().name, ".hidden.lsp");
+}
+
+TEST(ExpandPath, RelativeAndDottedPaths) {
+  EXPECT_EQ(expandPath("a/../b.lsp", "/home/u"), "/home/u/b.lsp");
+  EXPECT_EQ(expandPath("/etc/", "/home/u"), "/etc");
+  EXPECT_EQ(expandPath("..", "/"), "/");
+  EXPECT_TRUE(hasWildcards("*.l?p"));
+  EXPECT_FALSE(hasWildcards("test.lsp"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItAndTheWheelScrolls) {
+  auto* d = new TFileDialog("*.lsp", "Открыть файл", "~И~мя", fdOpenButton, 100);
+  // The dialog is centred in the desktop: its list starts at screen column 18, row 9.
+  TEvent wheel;
+  wheel.what = evMouseWheel;
+  wheel.mouse.where = {20, 10};
+  wheel.mouse.wheel = 1;
+  src.push(wheel);
+  src.then([&] { EXPECT_EQ(d->fileList->focused, 3); });
+  src.click({19, 10});
+  src.click({19, 10}, true);
+  EXPECT_EQ(app.desktop->execView(d), cmFileOpen);
+  EXPECT_EQ(d->getFileName(), (root / "test.lsp").string());
+  delete d;
+}
+
+}  // namespace

@@ -104,3 +104,34 @@ TEST_F(AppTest, AStatusLineCommandWhileAMenuIsOpenClosesItAndIsDelivered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuBar, ACommandItemOnTheBarItselfIsChosenByEnter) {
+  THeadlessSource src;
+  struct TBarApp : TApplication {
+    using TApplication::TApplication;
+    TMenuBar* initMenuBar(const TRect& r) override {
+      TRect b = r;
+      b.b.y = 1;
+      return new TMenuBar(b, TMenu{{subMenu("~A~", 0, {menuItem("~B~", 200, kbNoKey, 0)}),
+                                    menuItem("~C~", 201, kbNoKey, 0)}});
+    }
+    void handleEvent(TEvent& e) override {
+      TApplication::handleEvent(e);
+      if (e.what == evCommand) got.push_back(e.message.command);
+    }
+    std::vector<uint16_t> got;
+  } app(src);
+  src.command(cmMenu);
+  src.key(kbRight);
+  src.key(kbEnter);
+  src.key(kbAltC);  // Alt with a Latin hot letter opens or chooses from the bar
+  src.key(kbAltA);
+  src.key(kbEnter);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(app.got, std::vector<uint16_t>({201, 201, 200}));
+}
+
+}  // namespace

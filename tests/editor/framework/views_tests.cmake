@@ -6,6 +6,7 @@ add_executable(framework_view_tests
   dialog_test.cpp
   controls_test.cpp
   file_dialog_test.cpp
+  storm_test.cpp
 )
 target_link_libraries(framework_view_tests PRIVATE editor_framework GTest::gtest GTest::gtest_main)
 target_compile_options(framework_view_tests PRIVATE ${NORVO_WARNINGS})
