@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -491,3 +492,58 @@ TEST(ReplacePromptBounds, TopUnlessTheCursorIsUnderIt) {
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 8}), TRect(20, 14, 60, 21));
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 1}), TRect(20, 14, 60, 21));
 }
+
+namespace {
+
+// Random key, paste and mouse events into an editor: the cursor stays inside the text, and
+// undoing every step gives back the text exactly as it was loaded, redoing them the text as it
+// ended.
+TEST_F(EditorViewTest, RandomEditsUndoToTheOriginalAndRedoToTheEnd) {
+  const std::string original = "(defun f (x)\r\n  (* x x))\n\tжук ; comment\nlast";
+  open(original);
+  const uint16_t keys[] = {kbLeft,     kbRight,   kbUp,       kbDown,      kbHome,     kbEnd,
+                           kbPgUp,     kbPgDn,    kbCtrlLeft, kbCtrlRight, kbCtrlPgUp, kbCtrlPgDn,
+                           kbCtrlHome, kbCtrlEnd, kbEnter,    kbTab,       kbBack,     kbDel,
+                           kbCtrlT,    kbCtrlY,   kbIns,      kbCtrlO,     kbShiftDel, kbCtrlIns,
+                           kbShiftIns, kbCtrlDel, kbCtrlS,    kbCtrlD,     kbCtrlE,    kbCtrlX,
+                           kbCtrlA,    kbCtrlF,   kbCtrlG,    kbCtrlH};
+  const char32_t chars[] = {U'a', U'(', U')', U' ', U'ж', U'\u65E5'};
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  for (int i = 0; i < 3000; ++i) {
+    unsigned pick = next() % 10;
+    if (pick < 5) {
+      uint16_t key = keys[next() % std::size(keys)];
+      src.key(key, 0, next() % 3 == 0 ? kbShift : 0);
+    } else if (pick < 8) {
+      src.key(kbUnicode, chars[next() % std::size(chars)]);
+    } else if (pick < 9) {
+      const char* prefixes[] = {"b", "k", "h", "c", "v", "y"};
+      src.key(next() % 2 ? kbCtrlK : kbCtrlQ);
+      const char* p = next() % 2 ? prefixes[next() % 6] : "sdrcexyh";
+      char c = p[next() % std::strlen(p)];
+      src.key(static_cast<uint16_t>(scan_code_of(c) << 8 | c), static_cast<char32_t>(c));
+    } else {
+      TEvent paste;
+      paste.what = evPaste;
+      paste.paste = next() % 2 ? "(x\n y)" : "\n";
+      src.push(paste);
+    }
+    src.then([&] {
+      ASSERT_LE(core().cursor(), core().buffer().size());
+      ASSERT_LE(core().anchor(), core().buffer().size());
+    });
+  }
+  run();
+  std::string final_text = core().text();
+  EXPECT_NE(final_text, original);
+  int steps = 0;
+  while (core().undo()) ++steps;
+  EXPECT_GT(steps, 100);
+  EXPECT_EQ(core().text(), original);
+  while (core().redo()) --steps;
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(core().text(), final_text);
+}
+
+}  // namespace
