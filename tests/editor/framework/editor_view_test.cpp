@@ -83,6 +83,15 @@ TEST_F(EditorViewTest, GoldenWindowWithTabsCyrillicSelectionAndIndicator) {
   EXPECT_TRUE(diff.empty()) << diff;
 }
 
+TEST_F(EditorViewTest, GoldenCodePage866TextWithControlBytes) {
+  // Not UTF-8, so shown in code page 866: control bytes as the PC's glyphs, a lone CR as one,
+  // the CR of a CR LF line end hidden.
+  open("\x8F\xE0\xA8\xA2\xA5\xE2 \xB0\xB1\xB2\xDB\r\n\x01\x02\x1B\x7F\rx\t|\n\xF0\xF1\xFC");
+  app.redraw();
+  std::string diff = compareGolden("editor_cp866", dumpScreen(app.screen(), TRect(0, 1, 40, 6)));
+  EXPECT_TRUE(diff.empty()) << diff;
+}
+
 TEST_F(EditorViewTest, TheIndicatorShowsLineColumnAndTheModifiedMark) {
   open("abc\ndef\n");
   src.key(kbDown);
