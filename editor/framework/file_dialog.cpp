@@ -122,6 +122,7 @@ TFileDialog::TFileDialog(std::string aWildCard, std::string aTitle, std::string 
   fs::path w(aWildCard.empty() ? "*" : aWildCard);
   std::string dir = w.has_parent_path() ? expandPath(w.parent_path().string(), cwd) : cwd;
   readDirectory(dir, w.has_filename() ? w.filename().string() : std::string(1, '*'));
+  if (w.has_parent_path()) fileName->setData(wildCard_);  // the directory is in the info line
   fileName->select();
 }
 

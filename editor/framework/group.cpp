@@ -2,6 +2,7 @@
 #include "group.h"
 
 #include <algorithm>
+#include <new>
 
 #include "palette.h"
 #include "program.h"
@@ -174,7 +175,13 @@ uint16_t TGroup::execute() {
         endState = cmCancel;
         break;
       }
-      handleEvent(e);
+      try {
+        handleEvent(e);
+      } catch (const std::bad_alloc&) {
+        // Memory ran out in the middle of a command: the command is dropped, the user told.
+        e.what = evNothing;
+        if (app) app->outOfMemory();
+      }
       if (e.what != evNothing) eventError(e);
       TView::flushDestroyed();
     } while (endState == 0);
@@ -217,7 +224,9 @@ uint16_t TGroup::getHelpCtx() {
   return h == hcNoContext ? TView::getHelpCtx() : h;
 }
 
-void TGroup::eventError(TEvent&) {}
+void TGroup::eventError(TEvent& event) {
+  if (owner) owner->eventError(event);
+}
 
 void TGroup::setCurrent(TView* p, TSelectMode mode) {
   if (current == p) return;

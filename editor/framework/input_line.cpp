@@ -54,6 +54,7 @@ void TInputLine::adjustFirst() {
 }
 
 void TInputLine::draw() {
+  if (size.x <= 0 || size.y <= 0) return;
   uint8_t normal = getColor(cdInputNormal);
   uint8_t selected = getColor(cdInputSelected);
   uint8_t arrow = getColor(cdInputArrow);

@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "keys.h"
 #include "menu_view.h"
+#include "message_box.h"
 #include "shell.h"
 #include "status_line.h"
 
@@ -144,6 +145,10 @@ uint16_t TProgram::executeDialog(TView* dialog) {
     flushDestroyed();
   }
   return result;
+}
+
+void TProgram::outOfMemory() {
+  messageBox("Не достаточно памяти для этой операции.", mfError | mfOKButton);
 }
 
 TView* TProgram::validView(TView* p) {

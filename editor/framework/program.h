@@ -50,6 +50,8 @@ class TProgram : public TGroup {
   virtual const TPalette& getPalette() const { return colorPalette(); }
   uint16_t executeDialog(TView* dialog);  // executes modally in the desktop, then deletes it
   TView* validView(TView* p);             // nullptr (and deletes p) when p is not valid
+  // Tells the user that memory ran out (an allocation failed while an event was handled).
+  virtual void outOfMemory();
   // Milliseconds the loop waits for an event before it runs idle again.
   int idleTimeoutMs = 1000;
 

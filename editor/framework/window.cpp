@@ -41,7 +41,8 @@ void TFrame::draw() {
   if (w) {
     int number = w->number;
     int right = W - 3;
-    if ((w->flags & wfZoom) && active) {
+    bool roomForIcons = W >= 12;  // a tiny window keeps its corners
+    if ((w->flags & wfZoom) && active && roomForIcons) {
       b.moveStr(W - 5, "[", iconAttr);
       b.moveStr(W - 4, w->zoomed() ? "↕" : "↑", iconAttr);
       b.moveStr(W - 3, "]", iconAttr);
@@ -49,12 +50,12 @@ void TFrame::draw() {
     } else if (w->flags & wfZoom) {
       right = W - 7;
     }
-    if (number > 0 && number < 10) {
+    if (number > 0 && number < 10 && right > 1) {
       char digit[2] = {static_cast<char>('0' + number), 0};
       b.moveStr(right, digit, frameAttr);
     }
     int left = 1;
-    if ((w->flags & wfClose) && active) {
+    if ((w->flags & wfClose) && active && roomForIcons) {
       b.moveStr(2, "[", iconAttr);
       b.moveStr(3, "■", iconAttr);
       b.moveStr(4, "]", iconAttr);

@@ -2,6 +2,7 @@
 #include "demo_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -432,6 +433,11 @@ void TDemoApp::handleEvent(TEvent& event) {
 void TDemoApp::idle() {
   TApplication::idle();
   if (clock_) clock_->update();
+  // Wake just after the next second starts, so the clock never lags.
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  idleTimeoutMs =
+      1005 -
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
   bool tileable = !desktop->tileable().empty();
   if (tileable)
     enableCommands({cmTile, cmCascade});

@@ -1,6 +1,7 @@
 // The application headless: desktop, windows, menu bar and status line as golden screens, and
 // the event loop, command enabling, window switching and moving driven by scripted events.
 #include "dialog.h"
+#include "scroll_bar.h"
 #include "test_app.h"
 
 namespace {
@@ -245,6 +246,46 @@ TEST_F(AppTest, AMessageOverTheStatusLineStaysUntilTheLineHasAReasonToChange) {
   src.key(kbAltX);
   app.run();
   EXPECT_FALSE(app.statusLine->showingMessage());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, MemoryRunningOutInACommandIsToldAndTheProgramGoesOn) {
+  struct TGreedyView : TView {
+    using TView::TView;
+    void handleEvent(TEvent& e) override {
+      if (e.what == evCommand && e.message.command == cmNew) throw std::bad_alloc();
+      TView::handleEvent(e);
+    }
+  };
+  auto* w = addWindow(app, TRect(0, 0, 30, 10), "W", 1);
+  auto* v = new TGreedyView(TRect(1, 1, 5, 5));
+  v->options |= ofSelectable;
+  w->insert(v);
+  src.command(cmNew);
+  src.then(
+      [&] { EXPECT_NE(dumpScreen(src.screen()).find("Не достаточно памяти"), std::string::npos); });
+  src.key(kbEnter);
+  src.key(kbF1);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(app.commands, std::vector<uint16_t>({cmHelp}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AWindowBeingMovedShowsItsFrameInTheIconColour) {
+  TWindow* w = addWindow(app, TRect(2, 1, 30, 8), "Окно", 3);
+  w->insert(new TScrollBar(TRect(27, 1, 28, 6)));
+  src.command(cmResize);
+  snapLater("window_dragging", TRect(0, 1, 34, 11));
+  src.key(kbEnter);
+  src.key(kbAltX);
+  app.run();
 }
 
 }  // namespace

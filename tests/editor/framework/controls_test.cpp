@@ -188,3 +188,23 @@ TEST_F(ControlsTest, WideCharactersAreNeverCutInHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, ViewsOfNoSizeOrTinySizeDrawWithoutHarm) {
+  auto* in = new TInputLine(TRect(1, 1, 1, 2), 10);
+  dialog->insert(in);
+  in->setData("abc");
+  auto* w = new TWindow(TRect(0, 0, 3, 2), "Очень длинный заголовок", 5);
+  app.desktop->insert(w);
+  auto* bar = new TScrollBar(TRect(0, 0, 1, 1));
+  w->insert(bar);
+  bar->setParams(5, 0, 1000000000, 10, 1);
+  auto* list = new TListBox(TRect(0, 0, 0, 0), 3, nullptr);
+  dialog->insert(list);
+  list->newList({"a", "b"});
+  app.redraw();
+  EXPECT_EQ(rowText(app.screen(), 1, 0, 3), "▲═╗");  // no icons over the corners
+}
+
+}  // namespace

@@ -22,13 +22,18 @@ def top_line_of(screen, title):
     return -1, ""
 
 
-def wait_gone(t, needle, seconds=5.0):
+def wait_until(t, condition, seconds=5.0):
+    """True once condition(screen lines) holds, polling the pane."""
     end = time.time() + seconds
     while time.time() < end:
-        if needle not in t.screen():
+        if condition(t.screen().splitlines()):
             return True
         time.sleep(0.05)
     return False
+
+
+def wait_gone(t, needle, seconds=5.0):
+    return wait_until(t, lambda lines: not any(needle in line for line in lines), seconds)
 
 
 def main():
@@ -79,10 +84,13 @@ def main():
 
                 # Ctrl+F5 then cursor keys move the window; Enter keeps the place.
                 t.keys("C-F5", "Right", "Right", "Down", "Enter")
-                time.sleep(0.5)
-                row2, line2 = top_line_of(t.screen(), "Без имени")
-                check(row2 == row + 1 and line2.index("╔") == line.index("╔") + 2,
-                      "Ctrl+F5 moved the window", term, t.screen())
+
+                def moved(lines):
+                    row2, line2 = top_line_of("\n".join(lines), "Без имени")
+                    return row2 == row + 1 and "╔" in line2 and \
+                        line2.index("╔") == line.index("╔") + 2
+
+                check(wait_until(t, moved), "Ctrl+F5 moved the window", term, t.screen())
 
                 # The file dialog lists *.LSP without regard to case.
                 t.keys("F3")
@@ -118,7 +126,7 @@ def main():
 
                 # A new size: the status line moves to the new bottom row.
                 t.tmux(["resize-window", "-t", t.session, "-x", "100", "-y", "30"])
-                check(t.wait_for("F10 Меню") and "F10 Меню" in t.screen().splitlines()[29],
+                check(wait_until(t, lambda lines: len(lines) >= 30 and "F10 Меню" in lines[29]),
                       "the status line on the new bottom row", term, t.screen())
 
                 # Alt+X ends the program and gives the terminal back.

@@ -2,11 +2,14 @@
 // the default button, histories shared between dialogs, the formatted argument.
 #include "dialog.h"
 
+#include <algorithm>
+
 #include "button.h"
 #include "cluster.h"
 #include "input_line.h"
 #include "label.h"
 #include "message_box.h"
+#include "palette.h"
 #include "static_text.h"
 #include "test_app.h"
 
@@ -150,6 +153,34 @@ TEST_F(AppTest, MessageBoxRectPlacesTheBoxWhereAsked) {
   std::string diff =
       compareGolden("message_replace_prompt", dumpScreen(app.screen(), TRect(20, 2, 62, 10)));
   EXPECT_TRUE(diff.empty()) << diff;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AltWithALatinHotLetterPressesAButton) {
+  src.key(kbAltK);  // "O~K~"
+  EXPECT_EQ(messageBox("?", mfConfirmation | mfOKCancel), cmOK);
+}
+
+TEST(Palette, TheEntriesTheTextsRelyOn) {
+  const TPalette& p = colorPalette();
+  EXPECT_EQ(p.size(), 136u);  // 135 entries from 1
+  EXPECT_EQ(p[cpBackground], 0x71);
+  EXPECT_EQ(p[cpMenuNormal], 0x70);    // black on light grey: menus, status line, clock
+  EXPECT_EQ(p[cpMenuShortcut], 0x74);  // red on light grey: hot letters and key names
+  EXPECT_EQ(p[cpMenuSelected], 0x20);  // black on green
+  EXPECT_EQ(p[cpMenuDisabled], 0x78);  // dark grey
+  EXPECT_EQ(p[int{dpGrayDialog} + cdButtonNormal - 1], 0x20);
+  EXPECT_EQ(p[int{wpBlueWindow} + cwFrameActive - 1], 0x1F);
+  // Only the reserved last entry of each window and dialog block is empty.
+  const int reserved[] = {15, 23, 31, 63, 95, 127};
+  for (int i = 1; i <= kPaletteSize; ++i) {
+    if (std::find(std::begin(reserved), std::end(reserved), i) == std::end(reserved)) {
+      EXPECT_NE(p[static_cast<size_t>(i)], 0) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -189,3 +189,15 @@ TEST_F(FileDialogTest, ADoubleClickOnAFileChoosesItAndTheWheelScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, AWildcardWithADirectoryListsThatDirectory) {
+  auto* d = new TFileDialog("sub/*.LSP", "Открыть файл", "~И~мя", fdOpenButton, 100);
+  EXPECT_EQ(d->directory(), (root / "sub").string());
+  EXPECT_EQ(d->fileName->getData(), "*.LSP");
+  EXPECT_EQ(names(d), std::vector<std::string>({"inner.lsp", "../"}));
+  delete d;
+}
+
+}  // namespace
