@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -78,7 +79,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : "/tmp";
+  std::string dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   std::string path = dir + "/editor_bench_10mb.lsp";
   const std::string ten = make_text(10u << 20);
   write_file(path, ten);

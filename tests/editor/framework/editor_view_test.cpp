@@ -345,8 +345,8 @@ class EditorFileTest : public EditorViewTest {
  protected:
   void SetUp() override {
     EditorViewTest::SetUp();
-    char pattern[] = "/tmp/editor_view_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "editor_view_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
   void TearDown() override {

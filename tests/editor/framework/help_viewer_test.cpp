@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "desktop.h"
@@ -167,7 +168,8 @@ TEST_F(HelpViewerTest, TheScrollBarsTakeTheCursorKeys) {
 }
 
 TEST_F(HelpViewerTest, EscapeClosesTheModalWindow) {
-  char path[] = "/tmp/help_viewer_test.XXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / "help_viewer_test.XXXXXX").string();
+  char* path = name.data();
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
