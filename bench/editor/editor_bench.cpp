@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -78,7 +79,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : "/tmp";
+  std::string dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   std::string path = dir + "/editor_bench_10mb.lsp";
   const std::string ten = make_text(10u << 20);
   write_file(path, ten);
@@ -165,6 +166,23 @@ int main(int argc, char** argv) {
                        step(TMove::text_start);
                      }),
            "ms", 2);
+  }
+  // One line of 1 MB without a line end: the layout walks the line up to the cursor.
+  {
+    std::string line(1u << 20, 'x');
+    TEditorCore core;
+    core.load(std::vector<char>(line.begin(), line.end()));
+    core.set_view_size(78, 21);
+    core.set_cursor(line.size(), false);
+    std::vector<TEditorCore::TCellText> cells;
+    report("keystroke at the end of a 1 MB line",
+           median_ms(51,
+                     [&] {
+                       core.type_char(U'y');
+                       core.track_cursor();
+                       core.line_cells(0, core.left_column(), 78, cells);
+                     }),
+           "ms", 0);
   }
   unlink(path.c_str());
   unlink((dir + "/editor_bench_10mb.BAK").c_str());

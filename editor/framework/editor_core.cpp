@@ -13,6 +13,10 @@ constexpr size_t kTabWidth = 8;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Printable ASCII takes one column and one byte in either encoding: the walks along a line
+// take that path first, so very long lines stay quick.
+bool plain_ascii(char c) { return c >= 0x20 && c < 0x7F; }
+
 }  // namespace
 
 TEditorCore::TEditorCore() = default;
@@ -85,6 +89,10 @@ size_t TEditorCore::column_of(size_t pos) const {
   size_t line = text_.line_of(pos);
   size_t column = 0;
   for (size_t p = text_.line_start(line); p < pos;) {
+    if (plain_ascii(text_.at(p))) {
+      ++column, ++p;
+      continue;
+    }
     size_t length;
     char32_t ch = char_at(p, length);
     column += char_width_at(p, column, ch);
@@ -98,6 +106,11 @@ size_t TEditorCore::pos_at(size_t line, size_t column) const {
   size_t col = 0;
   size_t p = text_.line_start(line);
   while (p < end) {
+    if (plain_ascii(text_.at(p))) {
+      if (col + 1 > column) return p;
+      ++col, ++p;
+      continue;
+    }
     size_t length;
     char32_t ch = char_at(p, length);
     size_t w = char_width_at(p, col, ch);
@@ -116,6 +129,10 @@ void TEditorCore::line_cells(size_t line, size_t from, size_t count,
   size_t col = 0;
   size_t s0 = sel_start(), s1 = sel_end();
   for (size_t p = text_.line_start(line); p < end && col < from + count;) {
+    if (col < from && plain_ascii(text_.at(p))) {  // left of the view: only the column counts
+      ++col, ++p;
+      continue;
+    }
     size_t length;
     char32_t ch = char_at(p, length);
     size_t w = char_width_at(p, col, ch);

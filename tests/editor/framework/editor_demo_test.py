@@ -24,6 +24,15 @@ def settle():
     time.sleep(0.3)
 
 
+def wait_gone(t, needle, seconds=5.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        if needle not in t.screen():
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--demo", required=True)
@@ -65,17 +74,17 @@ def main():
 
                 # Ctrl+Y deletes the line; Ctrl+U takes it back; Ctrl+K U does it again.
                 t.keys("C-y")
-                check(t.wait_gone("(print 1)"), "Ctrl+Y deletes the line", term, t.screen())
+                check(wait_gone(t, "(print 1)"), "Ctrl+Y deletes the line", term, t.screen())
                 t.keys("C-u")
                 check(t.wait_for("(print 1)"), "Ctrl+U undoes", term, t.screen())
                 t.keys("C-k", "u")
-                check(t.wait_gone("(print 1)"), "Ctrl+K U redoes", term, t.screen())
+                check(wait_gone(t, "(print 1)"), "Ctrl+K U redoes", term, t.screen())
 
                 # Shift+Home selects the line's start, Shift+Del cuts, Shift+Ins pastes it back
                 # twice.
                 t.keys("C-PageUp", "S-End")
                 t.keys("S-Delete")
-                check(t.wait_gone("(defun square"), "Shift+Del cuts the selection", term,
+                check(wait_gone(t, "(defun square"), "Shift+Del cuts the selection", term,
                       t.screen())
                 t.keys("S-Insert", "S-Insert")
                 check(t.wait_for("(defun square (x)(defun square (x)"), "Shift+Ins pastes", term,
@@ -94,7 +103,7 @@ def main():
                 screen = t.screen()
                 check("│(b))" in screen or "║(b))" in screen, "no indent in a paste", term, screen)
                 t.keys("C-u")
-                check(t.wait_gone("(b))"), "the paste undoes in one step", term, t.screen())
+                check(wait_gone(t, "(b))"), "the paste undoes in one step", term, t.screen())
 
                 # Find: Ctrl+Q F opens the dialog; Ctrl+L finds again; a missing text reports.
                 t.keys("C-PageUp")
@@ -115,7 +124,7 @@ def main():
                 check(t.wait_for("Искомой строки не найдено."), "the not-found message", term,
                       t.screen())
                 t.keys("Enter")
-                check(t.wait_gone("Искомой строки"), "the message closes", term, t.screen())
+                check(wait_gone(t, "Искомой строки"), "the message closes", term, t.screen())
 
                 # Replace all x by y with the prompt: Yes, No, Yes...
                 t.keys("C-PageUp")
@@ -135,7 +144,7 @@ def main():
                 t.keys("Tab", "Enter")  # No
                 time.sleep(0.3)
                 t.keys("Escape")  # Cancel the rest
-                check(t.wait_gone("Заменить это"), "the prompt closes", term, t.screen())
+                check(wait_gone(t, "Заменить это"), "the prompt closes", term, t.screen())
                 check("(defun square (y)" in t.screen(), "the first x replaced", term,
                       t.screen())
 
@@ -217,7 +226,7 @@ def main():
                 t.keys("Tab", "Enter")
                 check(t.wait_for("клавиши WordStar"), "Tab then Enter", term, t.screen())
                 t.keys("Escape")
-                check(t.wait_gone("клавиши WordStar"), "Escape closes the help window", term,
+                check(wait_gone(t, "клавиши WordStar"), "Escape closes the help window", term,
                       t.screen())
                 t.keys("M-x")
                 check(t.wait_for("demo-ended-0"), "Alt+X ends the demo", term, t.screen())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,15 @@ TEST_F(EditorViewTest, GoldenWindowWithTabsCyrillicSelectionAndIndicator) {
   window->editor->update();
   app.redraw();
   std::string diff = compareGolden("editor_window", dumpScreen(app.screen(), TRect(0, 1, 40, 13)));
+  EXPECT_TRUE(diff.empty()) << diff;
+}
+
+TEST_F(EditorViewTest, GoldenCodePage866TextWithControlBytes) {
+  // Not UTF-8, so shown in code page 866: control bytes as the PC's glyphs, a lone CR as one,
+  // the CR of a CR LF line end hidden.
+  open("\x8F\xE0\xA8\xA2\xA5\xE2 \xB0\xB1\xB2\xDB\r\n\x01\x02\x1B\x7F\rx\t|\n\xF0\xF1\xFC");
+  app.redraw();
+  std::string diff = compareGolden("editor_cp866", dumpScreen(app.screen(), TRect(0, 1, 40, 6)));
   EXPECT_TRUE(diff.empty()) << diff;
 }
 
@@ -335,8 +345,8 @@ class EditorFileTest : public EditorViewTest {
  protected:
   void SetUp() override {
     EditorViewTest::SetUp();
-    char pattern[] = "/tmp/editor_view_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "editor_view_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
   }
   void TearDown() override {
@@ -381,6 +391,17 @@ TEST_F(EditorFileTest, AFailedSaveReportsAndKeepsTheTextModified) {
   run();
   EXPECT_EQ(log.kinds, (std::vector<int>{edCreateError}));
   EXPECT_TRUE(w->editor->modified());
+}
+
+TEST_F(EditorFileTest, OnlyClosingAndQuittingAskAboutChanges) {
+  // The question used to come at the end of every modal loop, a dialog's Cancel included.
+  auto* w = new TEditWindow(TRect(0, 0, 40, 12), dir + "/a.lsp", 1);
+  app.desktop->insert(w);
+  w->editor->core().type_char(U'x');
+  for (uint16_t command : {cmCancel, cmOK, cmReleasedFocus}) EXPECT_TRUE(w->valid(command));
+  EXPECT_TRUE(log.kinds.empty());
+  EXPECT_FALSE(w->valid(cmQuit));
+  EXPECT_EQ(log.kinds, (std::vector<int>{edSaveModify}));
 }
 
 TEST_F(EditorFileTest, UnreadableFileGivesTheReadErrorAndNoValidWindow) {
@@ -480,3 +501,58 @@ TEST(ReplacePromptBounds, TopUnlessTheCursorIsUnderIt) {
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 8}), TRect(20, 14, 60, 21));
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 1}), TRect(20, 14, 60, 21));
 }
+
+namespace {
+
+// Random key, paste and mouse events into an editor: the cursor stays inside the text, and
+// undoing every step gives back the text exactly as it was loaded, redoing them the text as it
+// ended.
+TEST_F(EditorViewTest, RandomEditsUndoToTheOriginalAndRedoToTheEnd) {
+  const std::string original = "(defun f (x)\r\n  (* x x))\n\tжук ; comment\nlast";
+  open(original);
+  const uint16_t keys[] = {kbLeft,     kbRight,   kbUp,       kbDown,      kbHome,     kbEnd,
+                           kbPgUp,     kbPgDn,    kbCtrlLeft, kbCtrlRight, kbCtrlPgUp, kbCtrlPgDn,
+                           kbCtrlHome, kbCtrlEnd, kbEnter,    kbTab,       kbBack,     kbDel,
+                           kbCtrlT,    kbCtrlY,   kbIns,      kbCtrlO,     kbShiftDel, kbCtrlIns,
+                           kbShiftIns, kbCtrlDel, kbCtrlS,    kbCtrlD,     kbCtrlE,    kbCtrlX,
+                           kbCtrlA,    kbCtrlF,   kbCtrlG,    kbCtrlH};
+  const char32_t chars[] = {U'a', U'(', U')', U' ', U'ж', U'\u65E5'};
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  for (int i = 0; i < 3000; ++i) {
+    unsigned pick = next() % 10;
+    if (pick < 5) {
+      uint16_t key = keys[next() % std::size(keys)];
+      src.key(key, 0, next() % 3 == 0 ? kbShift : 0);
+    } else if (pick < 8) {
+      src.key(kbUnicode, chars[next() % std::size(chars)]);
+    } else if (pick < 9) {
+      const char* prefixes[] = {"b", "k", "h", "c", "v", "y"};
+      src.key(next() % 2 ? kbCtrlK : kbCtrlQ);
+      const char* p = next() % 2 ? prefixes[next() % 6] : "sdrcexyh";
+      char c = p[next() % std::strlen(p)];
+      src.key(static_cast<uint16_t>(scan_code_of(c) << 8 | c), static_cast<char32_t>(c));
+    } else {
+      TEvent paste;
+      paste.what = evPaste;
+      paste.paste = next() % 2 ? "(x\n y)" : "\n";
+      src.push(paste);
+    }
+    src.then([&] {
+      ASSERT_LE(core().cursor(), core().buffer().size());
+      ASSERT_LE(core().anchor(), core().buffer().size());
+    });
+  }
+  run();
+  std::string final_text = core().text();
+  EXPECT_NE(final_text, original);
+  int steps = 0;
+  while (core().undo()) ++steps;
+  EXPECT_GT(steps, 100);
+  EXPECT_EQ(core().text(), original);
+  while (core().redo()) --steps;
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(core().text(), final_text);
+}
+
+}  // namespace

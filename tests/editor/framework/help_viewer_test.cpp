@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "desktop.h"
@@ -152,8 +153,23 @@ TEST_F(HelpViewerTest, LongParagraphsWrapToTheViewerWidth) {
   EXPECT_GT(v.topic().line_count(), lines);
 }
 
+TEST_F(HelpViewerTest, TheScrollBarsTakeTheCursorKeys) {
+  THelpViewer& v = open(60);
+  window->growTo(80, 8);  // a short window, so the topic is longer than the viewer
+  ASSERT_GT(v.topic().line_count(), static_cast<size_t>(v.size.y));
+  src.key(kbDown);
+  src.key(kbDown);
+  src.then([&] { EXPECT_EQ(v.delta().y, 2); });
+  src.key(kbPgDn);
+  src.then([&] { EXPECT_EQ(v.delta().y, 2 + v.size.y - 1); });
+  src.key(kbCtrlPgDn);
+  src.then([&] { EXPECT_EQ(v.delta().y, static_cast<int>(v.topic().line_count()) - v.size.y); });
+  app.run();
+}
+
 TEST_F(HelpViewerTest, EscapeClosesTheModalWindow) {
-  char path[] = "/tmp/help_viewer_test.XXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / "help_viewer_test.XXXXXX").string();
+  char* path = name.data();
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   close(fd);
