@@ -71,3 +71,7 @@ add_test(NAME lispedit_help_examples
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(lispedit_app PRIVATE -Wno-restrict)
 endif()
+
+# lispedit in tmux under three terminal types, with the norvo of the build beside it.
+add_test(NAME lispedit_terminal
+         COMMAND ${Python3_EXECUTABLE} ${APP_TESTS}/lispedit_test.py --lispedit $<TARGET_FILE:lispedit>)
