@@ -75,3 +75,8 @@ endif()
 # lispedit in tmux under three terminal types, with the norvo of the build beside it.
 add_test(NAME lispedit_terminal
          COMMAND ${Python3_EXECUTABLE} ${APP_TESTS}/lispedit_test.py --lispedit $<TARGET_FILE:lispedit>)
+
+# make install of lispedit into a temporary DESTDIR, and the .deb.
+add_test(NAME lispedit_install
+         COMMAND ${Python3_EXECUTABLE} ${APP_TESTS}/install_test.py
+                 --source ${PROJECT_SOURCE_DIR} --build ${PROJECT_BINARY_DIR})
