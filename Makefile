@@ -43,6 +43,7 @@ deb: all
 bench: all
 	@bench/run
 	@bench/terminal
+	@bench/run_lispedit
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
