@@ -18,15 +18,6 @@ FILES = ["bin/lispedit", "bin/norvo", "share/lispedit/LISPHELP.HLP",
          "share/man/man1/lispedit.1", "share/man/man1/norvo.1"]
 
 
-def wait_for(t, needle, seconds=5.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        if needle in t.screen():
-            return True
-        time.sleep(0.05)
-    return False
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -87,17 +78,17 @@ def installed_run(lispedit, check):
         t = Terminal(f"PATH=/nonexistent {lispedit} a.lsp; sleep 30", cwd, "xterm-256color",
                      80, 25)
         try:
-            if not check(wait_for(t, "F10 Меню"), "the installed lispedit starts"):
+            if not check(t.wait_for("F10 Меню"), "the installed lispedit starts"):
                 return
             t.keys("F1")
-            check(wait_for(t, "Окно редактора"), "the installed help file is found")
+            check(t.wait_for("Окно редактора"), "the installed help file is found")
             t.keys("Escape")
-            wait_for(t, "F10 Меню")
+            t.wait_for("F10 Меню")
             time.sleep(0.3)  # Escape and the next key in one read would be Alt with that key
             t.keys("C-F9")
-            check(wait_for(t, "INSTALLED"), "the installed norvo beside lispedit runs")
+            check(t.wait_for("INSTALLED"), "the installed norvo beside lispedit runs")
             t.keys("C-d")
-            check(wait_for(t, "F10 Меню"), "back from the installed norvo")
+            check(t.wait_for("F10 Меню"), "back from the installed norvo")
             t.keys("M-x")
         finally:
             t.close()
