@@ -50,6 +50,7 @@ add_executable(lispedit_app_tests
   ${APP_TESTS}/lisp_app_test.cpp
   ${APP_TESTS}/lisp_windows_test.cpp
   ${APP_TESTS}/lisp_tools_test.cpp
+  ${APP_TESTS}/lisp_dialogs_test.cpp
   ${APP_TESTS}/lisp_fuzz_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/editor/framework/golden.cpp
 )

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 void LispAppTest::SetUp() {
   previous = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "lispedit-test-XXXXXX").string();
+  // Always under /tmp, so that a golden screen can show the directory's name masked.
+  std::string pattern = "/tmp/lispedit-test-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir = pattern;
   bin = dir / ".bin";
@@ -78,15 +79,25 @@ std::string LispAppTest::screenText() const {
   return all;
 }
 
+std::string LispAppTest::masked(std::string dump) const {
+  // The random part of the directory's name has the same length as its mask, so the columns
+  // of the screen stay where they are.
+  std::string name = dir.filename().string();
+  std::string mask = "lispedit-test-XXXXXX";
+  for (size_t at = dump.find(name); at != std::string::npos; at = dump.find(name, at))
+    dump.replace(at, name.size(), mask);
+  return dump;
+}
+
 void LispAppTest::snapLater(const char* name) {
   src.then([this, name] {
-    std::string diff = compareGolden(name, dumpScreen(src.screen()));
+    std::string diff = compareGolden(name, masked(dumpScreen(src.screen())));
     EXPECT_TRUE(diff.empty()) << diff;
   });
 }
 
 void LispAppTest::snap(const char* name) {
   app->redraw();
-  std::string diff = compareGolden(name, dumpScreen(src.screen()));
+  std::string diff = compareGolden(name, masked(dumpScreen(src.screen())));
   EXPECT_TRUE(diff.empty()) << diff;
 }

@@ -43,6 +43,11 @@ struct LispAppTest : ::testing::Test {
   // Makes the application with these arguments and starts it (the script so far runs in
   // any modal loop the start opens, such as the about box).
   void start(std::vector<std::string> files, bool withHelp = true);
+  // Drops what is left of the script (its actions run: they must not need the program).
+  void drainScript() {
+    TEvent e;
+    while (!src.exhausted()) src.waitEvent(e, 0);
+  }
   // Runs the event loop over the rest of the script.
   void run();
   std::string write(const std::string& name, const std::string& text);
@@ -51,6 +56,8 @@ struct LispAppTest : ::testing::Test {
   void fakeNorvo(const std::string& script);
   std::string screenRow(int y) const { return rowText(src.screen(), y); }
   std::string screenText() const;
+  // A screen dump with the temporary directory's random name masked.
+  std::string masked(std::string dump) const;
   // Compares the screen with a golden file when the script reaches this point.
   void snapLater(const char* name);
   void snap(const char* name);

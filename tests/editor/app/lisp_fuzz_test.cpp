@@ -51,6 +51,7 @@ void LispFuzzTest::round(unsigned seed, int events) {
   // what the file held before.
   std::vector<std::string> lastTexts;
   auto check = [&, keepPath] {
+    if (!app) return;  // events left when the program ended early are dropped
     std::vector<std::string> texts;
     for (TView* v : app->desktop->windows()) {
       auto* w = dynamic_cast<TLispEditWindow*>(v);
@@ -111,6 +112,7 @@ void LispFuzzTest::round(unsigned seed, int events) {
   run();
   check();
   app.reset();
+  drainScript();
   totalSaves += saves;
 }
 
