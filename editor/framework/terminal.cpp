@@ -783,6 +783,7 @@ int TTerminal::run_child(const std::function<int()>& child) {
   struct sigaction quiet {
   }, old_int{}, old_quit{}, old_tstp{};
   quiet.sa_handler = [](int) {};
+  quiet.sa_flags = SA_RESTART;  // the child's waitpid goes on waiting
   sigemptyset(&quiet.sa_mask);
   sigaction(SIGINT, &quiet, &old_int);
   sigaction(SIGQUIT, &quiet, &old_quit);
