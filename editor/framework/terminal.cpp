@@ -777,25 +777,29 @@ int TTerminal::run_child(const std::function<int()>& child) {
   Impl& t = *impl_;
   if (!t.started) return child();
   t.uninstall();
-  // Ctrl+C and Ctrl+\ typed to the child reach us too, as the same process group: catch them
-  // with handlers that do nothing (a caught signal is set back to its default in the child's
-  // exec, an ignored one would stay ignored).
-  struct sigaction quiet {
-  }, old_int{}, old_quit{}, old_tstp{};
-  quiet.sa_handler = [](int) {};
-  quiet.sa_flags = SA_RESTART;  // the child's waitpid goes on waiting
-  sigemptyset(&quiet.sa_mask);
-  sigaction(SIGINT, &quiet, &old_int);
-  sigaction(SIGQUIT, &quiet, &old_quit);
-  struct sigaction stop_default {};
-  stop_default.sa_handler = SIG_DFL;
-  sigemptyset(&stop_default.sa_mask);
-  sigaction(SIGTSTP, &stop_default, &old_tstp);
   int result = 0;
-  if (t.alternate || !t.run_on_pty(child, result)) result = child();
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
-  sigaction(SIGTSTP, &old_tstp, nullptr);
+  // On a pseudo-terminal of ours our terminal stays raw, so keys make no signals for us, and
+  // a suspend from outside still gives the terminal back.
+  if (t.alternate || !t.run_on_pty(child, result)) {
+    // Ctrl+C and Ctrl+\ typed to the child reach us too, as the same process group: catch
+    // them with handlers that do nothing (a caught signal is set back to its default in the
+    // child's exec, an ignored one would stay ignored).
+    struct sigaction quiet {
+    }, old_int{}, old_quit{}, old_tstp{};
+    quiet.sa_handler = [](int) {};
+    quiet.sa_flags = SA_RESTART;  // the child's waitpid goes on waiting
+    sigemptyset(&quiet.sa_mask);
+    sigaction(SIGINT, &quiet, &old_int);
+    sigaction(SIGQUIT, &quiet, &old_quit);
+    struct sigaction stop_default {};
+    stop_default.sa_handler = SIG_DFL;
+    sigemptyset(&stop_default.sa_mask);
+    sigaction(SIGTSTP, &stop_default, &old_tstp);
+    result = child();
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    sigaction(SIGTSTP, &old_tstp, nullptr);
+  }
   tcflush(STDIN_FILENO, TCIFLUSH);
   t.decoder.reset();
   t.resume_curses();

@@ -204,3 +204,27 @@ TEST_F(FileDialogTest, AWildcardWithADirectoryListsThatDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ChangeReRootsTheTreeAndRevertGoesBack) {
+  auto* d = new TChDirDialog(cdNormal, 101);
+  std::string sub = (root / "sub").string();
+  src.key(kbTab);   // to the tree, on the current directory
+  src.key(kbDown);  // its first subdirectory
+  src.then([&] { EXPECT_EQ(d->dirInput->getData(), sub); });
+  src.text(U"с");  // "~С~мена": a plain hot letter, since the tree takes no letters
+  src.then([&] {
+    EXPECT_EQ(d->dirList->getText(d->dirList->focused).find("sub"),
+              d->dirList->getText(d->dirList->focused).size() - 3);
+    EXPECT_EQ(d->dirInput->getData(), sub);
+  });
+  src.text(U"в");  // "~В~озврат"
+  src.then([&] { EXPECT_EQ(d->dirInput->getData(), root.string()); });
+  src.key(kbEsc);
+  EXPECT_EQ(app.desktop->execView(d), cmCancel);
+  EXPECT_EQ(fs::current_path(), root);  // Cancel changes nothing
+  delete d;
+}
+
+}  // namespace
