@@ -40,6 +40,9 @@ class Terminal:
     def screen(self):
         return self.tmux(["capture-pane", "-t", self.session, "-p"])
 
+    def screen_with_history(self):
+        return self.tmux(["capture-pane", "-t", self.session, "-p", "-S", "-200"])
+
     def screen_with_attributes(self):
         return self.tmux(["capture-pane", "-t", self.session, "-p", "-e"])
 
@@ -54,18 +57,29 @@ class Terminal:
             time.sleep(0.05)
         return False
 
-    def probe_pid(self):
-        # The probe is a child or a grandchild of the pane's shell.
+    def find_process(self, name):
+        # Among the pane's shell and its descendants, a few generations down.
         out = subprocess.run(["ps", "-eo", "pid=,ppid=,comm="], stdout=subprocess.PIPE,
                              text=True).stdout
         procs = [line.split(None, 2) for line in out.splitlines()]
         family = {self.flag("pane_pid")}
-        for _ in range(3):
+        for _ in range(5):
             family |= {pid for pid, ppid, _ in procs if ppid in family}
         for pid, _, comm in procs:
-            if pid in family and comm.startswith("terminal_probe"):
+            if pid in family and comm.startswith(name):
                 return int(pid)
         return None
+
+    def probe_pid(self):
+        return self.find_process("terminal_probe")
+
+    def wait_for_process(self, name, seconds=5.0):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.find_process(name):
+                return True
+            time.sleep(0.05)
+        return False
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
@@ -139,7 +153,8 @@ def main():
                 check("BEFORE-MARK" in term.screen(),
                       f"{term_type}, {how}: the user's screen comes back", term)
             elif how == "normal exit":
-                check("CHILD-RAN" in term.screen(),
+                # What the shell writes after the program scrolls it up, off the screen.
+                check("CHILD-RAN" in term.screen_with_history(),
                       f"{term_type}, {how}: the screen the child left stays", term)
             check("Проба" not in term.screen(), f"{term_type}, {how}: no probe left", term)
 
@@ -160,6 +175,9 @@ def main():
                     check("\x1b[38;5;124m\x1b[48;5;248mПроба" in coloured or
                           "\x1b[38;5;124mПроба" in coloured,
                           f"{term_type}: the PC palette in 256 colours", term)
+                # The cursor where the probe puts it, shown.
+                check(term.flag("cursor_flag") == "1" and term.flag("cursor_x") == "2" and
+                      term.flag("cursor_y") == "11", f"{term_type}: the cursor is placed", term)
                 term.keys("F1", "C-Left", "M-x")
                 term.text("zЖ")
                 check(term.wait_for("key 3B00"), f"{term_type}: F1", term)
@@ -231,13 +249,17 @@ def main():
             finally:
                 term.close()
 
-            # Ctrl+C reaches a child that runs, and not us.
-            term = Terminal(f"PROBE_CHILD='sleep 20; echo not-interrupted' {probe}; "
-                            "echo \"status $?\"; sleep 30", cwd, term_type)
+            # Ctrl+C reaches a child that runs, and not us. The probe runs under an interactive
+            # shell, in a process group of its own, as a user starts it. (Ctrl+C used to cut the
+            # program's wait for its child short: the child seemed to end at once, with 0.)
+            term = Terminal("bash --norc --noprofile", cwd, term_type)
             try:
+                term.text(f"PS1='$ '; clear; PROBE_CHILD='sleep 20; echo not-interrupted' "
+                          f"{probe}; echo \"status $?\"")
+                term.keys("Enter")
                 check(term.wait_for("Проба терминала"), f"{term_type}: the probe draws", term)
                 term.keys("c")
-                time.sleep(0.5)
+                check(term.wait_for_process("sleep"), f"{term_type}: the child runs", term)
                 term.keys("C-c")
                 check(term.wait_for("child status 130"), f"{term_type}: Ctrl+C ends the child",
                       term)
@@ -245,9 +267,8 @@ def main():
                 check(term.wait_for("key 3C00"), f"{term_type}: after the child, keys work", term)
                 term.keys("q")
                 check(term.wait_for("status 0"), f"{term_type}: the probe ends normally", term)
-                if term_type == "linux":
-                    check("not-interrupted" not in term.screen(), "linux: the child was stopped",
-                          term)
+                check("not-interrupted" not in term.screen(), f"{term_type}: the child was "
+                      "stopped", term)
             finally:
                 term.close()
 
