@@ -118,6 +118,16 @@ int main(int argc, char** argv) {
   report("page step in 10 MB (page down + redraw)", median_ms(101, [&] { key(kbPgDn, 0); }), "ms",
          2);
   report("redraw of the screen", median_ms(201, [&] { app.redraw(); }), "ms", 2);
+  // The worst case for a gap: every keystroke at the other end of the text from the last.
+  bool at_start = false;
+  report("keystroke after a jump across 10 MB",
+         median_ms(21,
+                   [&] {
+                     at_start = !at_start;
+                     ed.core().move(at_start ? TMove::text_start : TMove::text_end, false);
+                     key(0x1E61, U'a');
+                   }),
+         "ms", 0);
 
   TEditorCore finder;
   finder.load(std::vector<char>(ten.begin(), ten.end()));

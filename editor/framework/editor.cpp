@@ -211,8 +211,10 @@ void TEditor::draw() {
     if (line < core_.buffer().line_count()) {
       size_t end = core_.content_end(line);
       if (end < core_.buffer().size() && end >= core_.sel_start() && end < core_.sel_end()) {
-        size_t col = cells.size();
-        if (col < width) b[static_cast<int>(col)].attr = selected;
+        size_t col = core_.column_of(end);
+        if (col >= core_.left_column() && col - core_.left_column() < width) {
+          b[static_cast<int>(col - core_.left_column())].attr = selected;
+        }
       }
     }
     writeLine(0, y, size.x, 1, b);

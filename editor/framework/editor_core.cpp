@@ -269,9 +269,10 @@ bool TEditorCore::type_char(char32_t ch) {
   std::string bytes = encode(ch, ok);
   if (!ok) return false;
   if (has_selection()) {
-    replace_range(sel_start(), sel_end() - sel_start(), bytes, TUndoKind::single);
+    undo_.seal();  // a new word starts here
+    replace_range(sel_start(), sel_end() - sel_start(), bytes, TUndoKind::typing);
   } else if (!insert_mode_ && cursor_ < content_end(line_of_cursor())) {
-    replace_range(cursor_, next_pos(cursor_) - cursor_, bytes, TUndoKind::single);
+    replace_range(cursor_, next_pos(cursor_) - cursor_, bytes, TUndoKind::typing);
   } else {
     replace_range(cursor_, 0, bytes, TUndoKind::typing);
   }

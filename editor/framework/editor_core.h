@@ -70,6 +70,8 @@ class TEditorCore {
   size_t line_of_cursor() const { return text_.line_of(cursor_); }
   // Screen column of the cursor in its line (tabs expanded), counted from 0.
   size_t cursor_column() const { return column_of(cursor_); }
+  // Screen column of any position in its line.
+  size_t column_of(size_t pos) const;
 
   // ---- editing (each is one undo step, except typed characters and deletions in a row)
   bool insert_mode() const { return insert_mode_; }
@@ -151,7 +153,6 @@ class TEditorCore {
  private:
   size_t next_pos(size_t pos) const;
   size_t prev_pos(size_t pos) const;
-  size_t column_of(size_t pos) const;
   // One character at pos: its displayed form, its screen width at `column`, its byte length.
   char32_t char_at(size_t pos, size_t& length) const;
   size_t char_width_at(size_t pos, size_t column, char32_t ch) const;

@@ -22,8 +22,9 @@ bool TUndoHistory::joins_open_step(TUndoKind kind, const TTextChange& change) co
   const TTextChange& last = open.changes.back();
   switch (kind) {
     case TUndoKind::typing:
-      return last.removed.empty() && change.removed.empty() &&
-             change.pos == last.pos + last.inserted.size();
+      // Right after what the step typed: the two changes are one (what each removed lay
+      // side by side in the text before, and so does what each inserted).
+      return change.pos == last.pos + last.inserted.size();
     case TUndoKind::deleting_back:
       return change.inserted.empty() && change.pos + change.removed.size() == last.pos;
     case TUndoKind::deleting_forward:
@@ -46,6 +47,7 @@ void TUndoHistory::record(TUndoKind kind, TTextChange change, const TEditState& 
     Step& open = done_.back();
     TTextChange& last = open.changes.back();
     if (kind == TUndoKind::typing) {
+      last.removed += change.removed;
       last.inserted += change.inserted;
     } else if (kind == TUndoKind::deleting_back) {
       last.removed.insert(0, change.removed);

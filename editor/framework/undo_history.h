@@ -22,8 +22,8 @@ struct TTextChange {
 };
 
 // Kinds of step: consecutive typed characters (and consecutive deleted ones) merge into one
-// step, so that undo takes back a typed word rather than a letter; every other kind is a step
-// of its own.
+// step, so that undo takes back a typed word rather than a letter; typing that replaced a
+// selection or overwrote characters merges the same way. Every other kind is a step of its own.
 enum class TUndoKind { single, typing, deleting_back, deleting_forward };
 
 // Invariants: done_ holds the steps that undo takes back, newest last; undone_ those that redo

@@ -26,12 +26,13 @@ TEST(EditorCore, TypingInsertOverwriteAndUndoAsOneWord) {
   core.move(TMove::line_end, false);
   type(core, U"!");  // overwrite at the line end appends
   EXPECT_EQ(core.text(), "xyZbc!\n");
-  core.undo();
-  core.undo();
-  core.undo();
+  core.undo();  // the "!" after the cursor moved
+  EXPECT_EQ(core.text(), "xyZbc\n");
+  core.undo();  // "xy" typed and "Z" overwritten next to it: one word
   EXPECT_EQ(core.text(), "abc\n");
+  EXPECT_FALSE(core.undo());
   EXPECT_TRUE(core.redo());
-  EXPECT_EQ(core.text(), "xyabc\n");
+  EXPECT_EQ(core.text(), "xyZbc\n");
 }
 
 TEST(EditorCore, EnterIndentsUnderTheLineAboveUnlessSwitchedOff) {

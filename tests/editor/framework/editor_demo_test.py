@@ -64,6 +64,27 @@ def main():
                       t.screen())
                 check(" 1:1 " in t.screen(), "the indicator", term, t.screen())
 
+                # The mouse (SGR reports, 1-based): a drag selects "defun", Ctrl+Ins copies it,
+                # Shift+Ins pastes it at the line's end; a double click selects a word that
+                # typing then replaces.
+                t.text("\x1b[<0;3;3M")
+                t.text("\x1b[<32;8;3M")
+                t.text("\x1b[<0;8;3m")
+                check(t.wait_for(" 1:7 "), "a drag selects", term, t.screen())
+                t.keys("C-Insert", "End", "S-Insert")
+                check(t.wait_for("(defun square (x)defun"), "the dragged text copied", term,
+                      t.screen())
+                t.keys("C-u")
+                check(wait_gone(t, "(x)defun"), "the paste undone", term, t.screen())
+                t.text("\x1b[<0;10;3M\x1b[<0;10;3m\x1b[<0;10;3M\x1b[<0;10;3m")
+                time.sleep(0.3)
+                t.text("cube")
+                check(t.wait_for("(defun cube (x)"), "a double click selects a word", term,
+                      t.screen())
+                t.keys("C-u")
+                check(t.wait_for("(defun square (x)"), "the word back", term, t.screen())
+                t.keys("C-PageUp")
+
                 # Typing at the end of line 2, Enter indents under the line above.
                 t.keys("Down", "End")
                 t.keys("Enter")

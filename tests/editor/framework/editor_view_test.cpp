@@ -92,6 +92,23 @@ TEST_F(EditorViewTest, GoldenCodePage866TextWithControlBytes) {
   EXPECT_TRUE(diff.empty()) << diff;
 }
 
+TEST_F(EditorViewTest, ASelectedLineEndScrolledOffToTheLeftIsNotDrawn) {
+  // The selected line end of a short line used to be drawn in the first column whatever the
+  // horizontal scroll.
+  open("ab\n" + std::string(100, 'x') + "\n");
+  core().set_selection(0, core().buffer().size());
+  core().scroll_to(0, 50);
+  window->editor->drawView();
+  app.redraw();
+  uint8_t normal = app.screen().at(1, 4).attr;  // below the text
+  EXPECT_EQ(app.screen().at(1, 2).attr, normal);
+  EXPECT_NE(app.screen().at(1, 3).attr, normal);  // the long line, selected
+  core().scroll_to(0, 0);
+  app.redraw();
+  EXPECT_NE(app.screen().at(3, 2).attr, normal);  // now the line end shows after "ab"
+  EXPECT_EQ(app.screen().at(4, 2).attr, normal);
+}
+
 TEST_F(EditorViewTest, TheIndicatorShowsLineColumnAndTheModifiedMark) {
   open("abc\ndef\n");
   src.key(kbDown);

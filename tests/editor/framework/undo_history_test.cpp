@@ -109,3 +109,23 @@ TEST(UndoHistory, SwitchedOffRecordsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UndoHistory, TypingOverASelectionOrInOverwriteModeUndoesAsOneWord) {
+  TTextBuffer buf;
+  buf.insert(0, "abcdef");
+  TUndoHistory undo;
+  edit(buf, undo, TUndoKind::typing, 0, 2, "X");  // "ab" selected, X typed over it
+  edit(buf, undo, TUndoKind::typing, 1, 1, "Y");  // overwrite mode from here on
+  edit(buf, undo, TUndoKind::typing, 2, 1, "Z");
+  edit(buf, undo, TUndoKind::typing, 3, 0, "W");  // at the line end overwrite inserts
+  ASSERT_EQ(all(buf), "XYZWef");
+  undo.undo(buf);
+  EXPECT_EQ(all(buf), "abcdef");
+  EXPECT_FALSE(undo.can_undo());
+  undo.redo(buf);
+  EXPECT_EQ(all(buf), "XYZWef");
+}
+
+}  // namespace
