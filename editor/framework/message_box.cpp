@@ -71,18 +71,18 @@ const char* messageBoxTitle(uint16_t aOptions) {
 TDialog* makeMessageBox(const TRect& r, const std::string& text, uint16_t aOptions) {
   auto* d = new TDialog(r, messageBoxTitle(aOptions));
   d->insert(new TStaticText(TRect(3, 2, d->size.x - 2, d->size.y - 3), text));
-  struct Spec {
+  struct Choice {
     uint16_t flag;
     const char* title;
     uint16_t command;
   };
-  static const Spec specs[] = {{mfYesButton, "~Д~а", cmYes},
-                               {mfNoButton, "~Н~ет", cmNo},
-                               {mfOKButton, "O~K~", cmOK},
-                               {mfCancelButton, "Отмена", cmCancel}};
+  static const Choice choices[] = {{mfYesButton, "~Д~а", cmYes},
+                                   {mfNoButton, "~Н~ет", cmNo},
+                                   {mfOKButton, "O~K~", cmOK},
+                                   {mfCancelButton, "Отмена", cmCancel}};
   std::vector<TButton*> buttons;
   int x = 0;
-  for (const Spec& s : specs) {
+  for (const Choice& s : choices) {
     if (!(aOptions & s.flag)) continue;
     buttons.push_back(new TButton(TRect(x, d->size.y - 3, x + 10, d->size.y - 1), s.title,
                                   s.command, buttons.empty() ? bfDefault : bfNormal));

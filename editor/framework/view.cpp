@@ -258,13 +258,6 @@ bool TView::mouseEvent(TEvent& event, uint16_t mask) {
   return event.what != evMouseUp;
 }
 
-bool TView::eventAvail() {
-  TEvent e;
-  getEvent(e);
-  if (e.what != evNothing) putEvent(e);
-  return e.what != evNothing;
-}
-
 // ---- state
 
 void TView::setState(uint16_t aState, bool enable) {

@@ -127,7 +127,6 @@ class TView {
   virtual void putEvent(const TEvent& event);
   void clearEvent(TEvent& event);
   bool mouseEvent(TEvent& event, uint16_t mask);  // false once the buttons are released
-  bool eventAvail();
 
   // State.
   virtual void setState(uint16_t aState, bool enable);

@@ -1,7 +1,6 @@
 # The view layer of the framework: views, groups, windows, desktop, the application and its event
 # loop, menus, status line, dialogs and controls, message boxes and the file dialogs.
 target_sources(editor_framework PRIVATE
-  framework/command_set.h
   framework/button.cpp
   framework/chdir_dialog.cpp
   framework/cluster.cpp

@@ -110,6 +110,15 @@ def main():
                 check(wait_gone(t, "Не хватает"), "Enter closes the message box", term,
                       t.screen())
 
+                # The mouse (SGR reports, as the terminal sends them): a click on "Файл" opens
+                # the menu, a click on the desktop closes it.
+                t.text("\x1b[<0;4;1M\x1b[<0;4;1m")
+                check(t.wait_for("Сменить каталог..."), "a click opens the File menu", term,
+                      t.screen())
+                t.text("\x1b[<0;60;20M\x1b[<0;60;20m")
+                check(wait_gone(t, "Сменить каталог..."), "a click outside closes it", term,
+                      t.screen())
+
                 # The shell from the File menu, and back with exit.
                 t.keys("F10", "Enter", "Up", "Up")  # "Выход в ДОС", from the bottom of the menu
                 check(t.wait_for("Временный выход в ДОС"), "the hint of the shell item", term,

@@ -184,3 +184,39 @@ TEST(Palette, TheEntriesTheTextsRelyOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, TabFollowsTheOrderOfInsertionAndShiftTabGoesBack) {
+  TFindDialog f = findDialog();
+  std::vector<TView*> focused;
+  auto record = [&] { src.then([&] { focused.push_back(f.dialog->current); }); };
+  record();
+  for (int i = 0; i < 4; ++i) {
+    src.key(kbTab);
+    record();
+  }
+  src.key(kbShiftTab);
+  record();
+  src.key(kbEsc);
+  app.desktop->execView(f.dialog);
+  ASSERT_EQ(focused.size(), 6u);
+  EXPECT_EQ(focused[0], f.input);
+  EXPECT_EQ(focused[1], f.boxes);
+  EXPECT_NE(dynamic_cast<TButton*>(focused[2]), nullptr);  // OK
+  EXPECT_NE(dynamic_cast<TButton*>(focused[3]), nullptr);  // Cancel
+  EXPECT_EQ(focused[4], f.input);                          // round again
+  EXPECT_NE(dynamic_cast<TButton*>(focused[5]), nullptr);  // back to Cancel
+  delete f.dialog;
+}
+
+TEST_F(AppTest, ADoubleClickOnTheTitleLineZoomsAWindow) {
+  TWindow* w = addWindow(app, TRect(10, 5, 50, 15), "W", 1);
+  src.click({30, 6});
+  src.click({30, 6}, true);
+  src.key(kbAltX);
+  app.run();
+  EXPECT_EQ(w->getBounds(), app.desktop->getExtent());
+}
+
+}  // namespace

@@ -112,9 +112,12 @@ TEST_F(FileDialogTest, Messages) {
   snapLater("file_dialog_bad_dir", TRect(20, 8, 62, 18));
   src.key(kbEnter);  // closes the message
   src.then([&] { EXPECT_EQ(app.modalView(), d); });
-  src.text(U"a*b/c.lsp");
+  src.text(U"a*b/c.lsp");  // a wildcard in a directory's name
   src.key(kbEnter);
-  src.then([&] { EXPECT_NE(app.modalView(), d); });  // "Неверный диск или каталог."
+  src.then([&] {
+    EXPECT_NE(app.modalView(), d);
+    EXPECT_NE(dumpScreen(src.screen()).find("Неверное имя файла."), std::string::npos);
+  });
   src.key(kbEnter);
   src.text(std::u32string(300, U'x'));  // cut at the line's 79 characters
   src.key(kbEsc);
@@ -197,6 +200,30 @@ TEST_F(FileDialogTest, AWildcardWithADirectoryListsThatDirectory) {
   EXPECT_EQ(d->directory(), (root / "sub").string());
   EXPECT_EQ(d->fileName->getData(), "*.LSP");
   EXPECT_EQ(names(d), std::vector<std::string>({"inner.lsp", "../"}));
+  delete d;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileDialogTest, ChangeReRootsTheTreeAndRevertGoesBack) {
+  auto* d = new TChDirDialog(cdNormal, 101);
+  std::string sub = (root / "sub").string();
+  src.key(kbTab);   // to the tree, on the current directory
+  src.key(kbDown);  // its first subdirectory
+  src.then([&] { EXPECT_EQ(d->dirInput->getData(), sub); });
+  src.text(U"с");  // "~С~мена": a plain hot letter, since the tree takes no letters
+  src.then([&] {
+    EXPECT_EQ(d->dirList->getText(d->dirList->focused).find("sub"),
+              d->dirList->getText(d->dirList->focused).size() - 3);
+    EXPECT_EQ(d->dirInput->getData(), sub);
+  });
+  src.text(U"в");  // "~В~озврат"
+  src.then([&] { EXPECT_EQ(d->dirInput->getData(), root.string()); });
+  src.key(kbEsc);
+  EXPECT_EQ(app.desktop->execView(d), cmCancel);
+  EXPECT_EQ(fs::current_path(), root);  // Cancel changes nothing
   delete d;
 }
 
