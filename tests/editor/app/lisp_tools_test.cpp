@@ -7,7 +7,9 @@
 #include "app/interpreter_run.h"
 #include "app/lisp_commands.h"
 #include "app/lisp_edit_window.h"
+#include "app/lisp_menus.h"
 #include "desktop.h"
+#include "help_file.h"
 #include "help_viewer.h"
 #include "keys.h"
 #include "lisp_app_test.h"
@@ -171,6 +173,22 @@ TEST_F(LispAppTest, F1OpensTheTopicOfTheCurrentContext) {
   EXPECT_EQ(topics, std::vector<uint16_t>({0, hcOpen, hcRunInterpreter}));
   EXPECT_FALSE(app->helpInUse);
   EXPECT_TRUE(anyRowHas(src.bottomRows, "Идет поиск нужной информации..."));
+}
+
+TEST_F(LispAppTest, TheHelpFileHasATopicForEveryMenuContext) {
+  THelpFile file(LISP_HELP_FILE);
+  ASSERT_TRUE(file.ok()) << file.error();
+  std::vector<uint16_t> contexts = {0};
+  for (const TMenuItem& sub : lispMenu().items) {
+    contexts.push_back(sub.helpCtx);
+    for (const TMenuItem& item : sub.subMenu->items)
+      if (!item.isSeparator()) contexts.push_back(item.helpCtx);
+  }
+  EXPECT_EQ(contexts.size(), 1u + 6u + 28u);
+  for (uint16_t c : contexts) EXPECT_TRUE(file.has_topic(c)) << std::hex << c;
+  // Every built-in has a topic by its name, and the index is there for Ctrl+F1.
+  for (const char* name : {"car", "defun", "1+", "string<", "setq", "index"})
+    EXPECT_TRUE(file.find_name(name).has_value()) << name;
 }
 
 TEST_F(LispAppTest, WithoutTheHelpFileF1SaysSo) {

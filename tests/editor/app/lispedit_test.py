@@ -75,6 +75,8 @@ def flow(t, term, work, test_lsp, check):
     t.keys("M-F5")
     if alternate:
         check(t.wait_for("BEFORE-EDITOR"), "Alt+F5 shows the shell's screen", term, t)
+        check("Текстовый Редактор Лиспа Версия 1.1, 1996 г. автор: команда norvo" in t.screen(),
+              "the start-up line on standard output", term, t)
     else:
         check(wait_gone(t, "F10 Меню"), "Alt+F5 shows the user's screen", term, t)
     t.keys("q")
