@@ -15,7 +15,9 @@
 extern char** environ;
 
 std::string interpreterArgument(const std::string& title) {
-  std::string arg = title.substr(0, 255);
+  // Not cut to a length: a path is passed whole, however long (the system's own limit is far
+  // beyond any path), so norvo never loads a different, shortened name.
+  std::string arg = title;
   for (size_t i = 0; i + 1 < arg.size(); ++i) {
     if (arg[i] == '.') break;
     if (arg[i] == '\\') arg[i] = '/';

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// The window title as the interpreter's argument: at most 255 bytes, and every backslash
-// before the first "." (other than one in the last position) turned into "/".
+// The window title as the interpreter's argument: every backslash before the first "." (other
+// than one in the last position) turned into "/".
 std::string interpreterArgument(const std::string& title);
 
 // The interpreter's full path: "norvo" in `programDir` when it is an executable file there,

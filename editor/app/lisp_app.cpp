@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "app/clock_view.h"
@@ -27,6 +28,9 @@
 #include "static_text.h"
 
 namespace {
+
+// Titles are asked for whole: a full path of any length.
+constexpr int kWholeTitle = std::numeric_limits<int>::max();
 
 std::string currentDirectory() {
   std::error_code ec;
@@ -187,7 +191,7 @@ void TLispApp::showAboutBox() {
 void TLispApp::showProgressMessage(uint16_t code, const std::string& name) {
   std::string title;
   if (code == cmSave) {
-    if (TWindow* w = currentWindow()) title = w->getTitle(255);
+    if (TWindow* w = currentWindow()) title = w->getTitle(kWholeTitle);
   }
   std::string text = progressText(code, name, title);
   if (text.empty()) return;
@@ -199,7 +203,7 @@ void TLispApp::runInterpreter() {
   std::string arg;
   if (auto* w = dynamic_cast<TEditWindow*>(currentWindow())) {
     w->editor->save();  // whatever the outcome, the interpreter runs
-    arg = interpreterArgument(w->getTitle(255));
+    arg = interpreterArgument(w->getTitle(kWholeTitle));
   }
   const char* path = std::getenv("PATH");
   int error = 0;

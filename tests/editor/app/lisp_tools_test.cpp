@@ -263,7 +263,9 @@ TEST_F(LispAppTest, TheInterpreterArgument) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(interpreterArgument(c.title), c.arg) << c.title;
-  EXPECT_EQ(interpreterArgument(std::string(300, 'a')).size(), 255u);
+  // A long path goes whole (it used to be cut at 255 bytes, which named another file).
+  std::string longPath = "/" + std::string(300, 'a') + "/b.lsp";
+  EXPECT_EQ(interpreterArgument(longPath), longPath);
 }
 
 TEST_F(LispAppTest, CtrlF9SavesThenRunsNorvoOnTheFullName) {
