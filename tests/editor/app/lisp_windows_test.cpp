@@ -121,6 +121,9 @@ TEST_F(LispAppTest, OpenRequests) {
     EXPECT_EQ(r.dialog, c.dialog) << c.arg;
     EXPECT_EQ(r.name, c.name) << c.arg;
   }
+  // A long name is kept whole: cut, it would name another file.
+  std::string longName = std::string(120, 'n') + ".lsp";
+  EXPECT_EQ(openRequest(longName, "/work").name, "/work/" + longName);
 }
 
 TEST_F(LispAppTest, CommandLineOptions) {
