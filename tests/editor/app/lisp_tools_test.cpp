@@ -9,6 +9,7 @@
 #include "app/lisp_edit_window.h"
 #include "app/lisp_menus.h"
 #include "desktop.h"
+#include "help_compiler.h"
 #include "help_file.h"
 #include "help_viewer.h"
 #include "keys.h"
@@ -189,6 +190,18 @@ TEST_F(LispAppTest, TheHelpFileHasATopicForEveryMenuContext) {
   // Every built-in has a topic by its name, and the index is there for Ctrl+F1.
   for (const char* name : {"car", "defun", "1+", "string<", "setq", "index"})
     EXPECT_TRUE(file.find_name(name).has_value()) << name;
+}
+
+TEST_F(LispAppTest, ATopicNameMayStartWithADigit) {
+  // "1+" used to be read as a bad context number.
+  THelpCompileResult ok = compile_help({{"t", ".topic 1+\nADD1\n.topic 0x10 sixteen\nX\n"}});
+  ASSERT_TRUE(ok.errors.empty()) << ok.errors[0];
+  THelpFile file(std::vector<uint8_t>(ok.bytes.begin(), ok.bytes.end()), true);
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_TRUE(file.find_name("1+").has_value());
+  EXPECT_EQ(file.find_name("sixteen"), std::optional<uint16_t>(0x10));
+  // A word of digits alone is still a number, and one out of range an error.
+  EXPECT_FALSE(compile_help({{"t", ".topic 99999\nX\n"}}).errors.empty());
 }
 
 TEST_F(LispAppTest, WithoutTheHelpFileF1SaysSo) {
