@@ -2,9 +2,9 @@
 #include "key_decoder.h"
 
 #include <array>
-#include <charconv>
 #include <vector>
 
+#include "csi_parameters.h"
 #include "keys.h"
 #include "utf8.h"
 
@@ -181,25 +181,6 @@ void plain_key(char32_t ch, uint16_t& code, char32_t& chr, uint8_t& shift) {
   } else {
     code = kbUnicode, chr = ch;
   }
-}
-
-// The numeric parameters of a CSI sequence ("1;5" gives {1, 5}); empty fields count as 0.
-std::vector<int> parameters(std::string_view text) {
-  std::vector<int> values;
-  int value = 0;
-  bool any = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (value < 100000) value = value * 10 + (c - '0');
-      any = true;
-    } else if (c == ';' || c == ':') {
-      values.push_back(value);
-      value = 0;
-      any = true;
-    }
-  }
-  if (any) values.push_back(value);
-  return values;
 }
 
 // The end of a paste may be cut by a read: how many bytes at the end of `text` begin it.
@@ -379,13 +360,13 @@ TKeyDecoder::Parse TKeyDecoder::decode_csi(std::string_view in, std::size_t& use
 
   if (!params.empty() && params[0] == '<') {  // SGR mouse report
     if (final != 'M' && final != 'm') return Parse::invalid;
-    const std::vector<int> p = parameters(params.substr(1));
+    const std::vector<int> p = csi_parameters(params.substr(1));
     if (p.size() != 3 || p[1] < 1 || p[2] < 1) return Parse::invalid;
     push_mouse(p[0], p[1] - 1, p[2] - 1, final == 'm');
     return Parse::done;
   }
   if (!params.empty() && (params[0] < '0' || params[0] > ';')) return Parse::invalid;
-  const std::vector<int> p = parameters(params);
+  const std::vector<int> p = csi_parameters(params);
   uint8_t shift = alt ? kbAltShift : 0;
   uint16_t key = kbNoKey;
   char32_t ch = 0;
@@ -461,7 +442,7 @@ TKeyDecoder::Parse TKeyDecoder::decode_ss3(std::string_view in, std::size_t& use
   used = prefix + i + 1;
   const char final = in[i];
   uint8_t shift = alt ? kbAltShift : 0;
-  const std::vector<int> p = parameters(in.substr(0, i));
+  const std::vector<int> p = csi_parameters(in.substr(0, i));
   if (!p.empty()) shift |= shift_of_modifier(p.back());
   if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl+cursor keys
     shift |= kbCtrlShift;

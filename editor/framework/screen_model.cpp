@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
+#include "csi_parameters.h"
 #include "utf8.h"
 
 namespace {
@@ -12,24 +14,6 @@ namespace {
 constexpr std::size_t kMaxSequence = 256;
 // ANSI colour numbers (red first) to PC colour numbers (blue first).
 constexpr std::array<int, 8> kAnsiToPc{0, 4, 2, 6, 1, 5, 3, 7};
-
-std::vector<int> numbers(std::string_view text) {
-  std::vector<int> values;
-  int value = 0;
-  bool any = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      if (value < 10000) value = value * 10 + (c - '0');
-      any = true;
-    } else if (c == ';' || c == ':') {
-      values.push_back(value);
-      value = 0;
-      any = true;
-    }
-  }
-  if (any) values.push_back(value);
-  return values;
-}
 
 }  // namespace
 
@@ -54,6 +38,36 @@ void TScreenModel::reset() {
   bold_ = blink_ = reverse_ = false;
   state_ = State::text;
   pending_.clear();
+}
+
+bool TScreenModel::load_console(std::string_view vcsa, std::string_view vcsu) {
+  if (vcsa.size() < 4) return false;
+  const int rows = static_cast<unsigned char>(vcsa[0]);
+  const int columns = static_cast<unsigned char>(vcsa[1]);
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  if (cells == 0 || vcsa.size() < 4 + 2 * cells || vcsu.size() < 4 * cells) return false;
+  reset();
+  grid_.resize(columns, rows);
+  top_ = 0;
+  bottom_ = rows - 1;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) +
+                            static_cast<std::size_t>(x);
+      char32_t ch;
+      std::memcpy(&ch, vcsu.data() + 4 * i, 4);
+      const auto attribute = static_cast<uint8_t>(vcsa[4 + 2 * i + 1]);
+      // A wide character takes two console cells, the second repeating it.
+      if (x > 0 && char_width(ch) == 2 && grid_.at(x - 1, y).ch == ch) {
+        grid_.at(x, y) = TCell{0, attribute};
+        continue;
+      }
+      grid_.put_char(x, y, ch == 0 ? U' ' : ch, attribute);
+    }
+  }
+  cursor_ = {static_cast<unsigned char>(vcsa[2]), static_cast<unsigned char>(vcsa[3])};
+  clamp();
+  return true;
 }
 
 uint8_t TScreenModel::attr() const {
@@ -233,7 +247,7 @@ void TScreenModel::erase(int x0, int y0, int x1, int y1) {
 
 void TScreenModel::csi(char final, std::string_view params) {
   if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=')) return;
-  const std::vector<int> p = numbers(params);
+  const std::vector<int> p = csi_parameters(params);
   auto arg = [&](std::size_t i, int fallback) {
     return i < p.size() && p[i] != 0 ? p[i] : fallback;
   };
@@ -332,7 +346,7 @@ void TScreenModel::csi(char final, std::string_view params) {
 }
 
 void TScreenModel::sgr(std::string_view params) {
-  std::vector<int> p = numbers(params);
+  std::vector<int> p = csi_parameters(params);
   if (p.empty()) p.push_back(0);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int code = p[i];

@@ -26,6 +26,13 @@ class TScreenModel {
   // Blank screen, cursor home, default colours.
   void reset();
 
+  // Takes the screen of a Linux virtual console as its screen-memory devices give it: `vcsa`
+  // holds rows, columns, cursor column and row (a byte each), then a character and an
+  // attribute byte per cell (the PC's own attribute byte); `vcsu` holds the characters as
+  // 32-bit Unicode code points in the machine's byte order. False, with the model unchanged,
+  // when the two do not fit together.
+  bool load_console(std::string_view vcsa, std::string_view vcsu);
+
   const TCellGrid& grid() const { return grid_; }
   TPoint cursor() const { return cursor_; }
 

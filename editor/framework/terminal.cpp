@@ -187,6 +187,34 @@ void on_exit_unwind() {
   g_state.active = 0;
 }
 
+std::string read_device(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || bytes.size() > (1u << 20)) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// On a Linux virtual console whose screen memory we may read (root, or the console's owner
+// with access to it), what the screen showed before we started: the user's screen.
+void load_console_screen(TScreenModel& model) {
+  const char* name = ttyname(STDIN_FILENO);
+  if (name == nullptr) return;
+  const std::string_view path(name);
+  constexpr std::string_view kConsole = "/dev/tty";
+  if (!path.starts_with(kConsole) || path.size() == kConsole.size()) return;
+  const std::string number(path.substr(kConsole.size()));
+  if (number.find_first_not_of("0123456789") != std::string::npos) return;
+  model.load_console(read_device("/dev/vcsa" + number), read_device("/dev/vcsu" + number));
+}
+
 // Colours of the PC palette as indexes of the xterm 256-colour palette (nearest colours).
 constexpr std::array<short, 16> kPcTo256{16,  19, 34, 37, 124, 127, 130, 248,
                                          240, 63, 83, 87, 203, 207, 227, 231};
@@ -333,6 +361,7 @@ bool TTerminal::Impl::take(std::string& error) {
   typeahead(-1);
   decoder.set_family(terminal_family(term));
   alternate = !capability("smcup").empty() && !capability("rmcup").empty();
+  if (!alternate) load_console_screen(user_screen);
   if (has_colors()) {
     start_color();
     const int colour_count = COLORS;
@@ -347,12 +376,13 @@ bool TTerminal::Impl::take(std::string& error) {
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
   }
-  // DECSCUSR where the terminal knows it; elsewhere the visible-cursor capability is the block.
+  // Blinking cursor shapes, as the PC has them, where the terminal can set the shape; elsewhere
+  // the very-visible cursor is the block.
   const std::string ss = capability("Ss");
   if (!ss.empty()) {
-    cursor_shape_block = tparm(const_cast<char*>(ss.c_str()), 2L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+    cursor_shape_block = tparm(const_cast<char*>(ss.c_str()), 1L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     cursor_shape_underline =
-        tparm(const_cast<char*>(ss.c_str()), 4L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+        tparm(const_cast<char*>(ss.c_str()), 3L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     cursor_shape_reset = capability("Se");
     if (cursor_shape_reset.empty()) {
       cursor_shape_reset = tparm(const_cast<char*>(ss.c_str()), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L);

@@ -11,9 +11,10 @@
 // The user's screen: on a terminal with an alternate screen we draw there, and the normal screen
 // keeps what the shell showed, then what a child wrote. A terminal without one (the Linux
 // console) has only the screen we draw on: there a child runs on a pseudo-terminal of ours that
-// passes its output on and keeps a model of the screen it leaves (blank at first, since the
-// console's earlier contents cannot be read), which is shown again when the terminal is given
-// back and by show_user_screen_until_key. A way out that skips stop() clears the screen.
+// passes its output on and keeps a model of the screen it leaves (at first the console's own
+// screen where its screen memory may be read, otherwise blank), which is shown again when the
+// terminal is given back and by show_user_screen_until_key. A way out that skips stop() clears
+// the screen.
 //
 // Only one TTerminal may be started at a time.
 #pragma once

@@ -9,6 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   TScreenModel model(1 + data[0] % 40, 1 + data[1] % 12);
   std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+  if (data[0] & 0x80) {  // a console screen to start from: the input cut in two
+    const std::size_t half = input.size() / 2;
+    model.load_console(input.substr(0, half), input.substr(half));
+  }
   while (!input.empty()) {
     const std::size_t n =
         std::min<std::size_t>(input.size(), 1 + static_cast<unsigned char>(input[0]) % 64);

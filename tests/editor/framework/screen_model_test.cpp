@@ -93,4 +93,43 @@ TEST(ScreenModel, SplitSequencesAndCharactersAreJoined) {
   }
 }
 
+TEST(ScreenModel, TakesALinuxConsoleScreen) {
+  // Two rows of three cells, the cursor at column 1 of row 1.
+  std::string vcsa = {2, 3, 1, 1};
+  std::string vcsu;
+  const char32_t text[] = {U'a', U'Ж', U'░', U'b', U' ', U'c'};
+  const uint8_t attrs[] = {0x1E, 0x1E, 0x71, 0x70, 0x74, 0x07};
+  for (int i = 0; i < 6; ++i) {
+    vcsa += '?';  // the font's glyph number, not used
+    vcsa += static_cast<char>(attrs[i]);
+    vcsu.append(reinterpret_cast<const char*>(&text[i]), 4);
+  }
+  TScreenModel model(80, 25);
+  ASSERT_TRUE(model.load_console(vcsa, vcsu));
+  EXPECT_EQ(model.grid().width(), 3);
+  EXPECT_EQ(model.grid().row_text(0), "aЖ░");
+  EXPECT_EQ(model.grid().row_attrs(0), "1E1E71");
+  EXPECT_EQ(model.grid().row_text(1), "b c");
+  EXPECT_EQ(model.grid().row_attrs(1), "707407");
+  EXPECT_EQ(model.cursor(), (TPoint{1, 1}));
+  // Output goes on from there.
+  model.feed("x");
+  EXPECT_EQ(model.grid().row_text(1), "bxc");
+}
+
+TEST(ScreenModel, AConsoleScreenThatDoesNotFitIsRefused) {
+  TScreenModel model(4, 1);
+  model.feed("keep");
+  EXPECT_FALSE(model.load_console(std::string("\x02\x03\x00\x00"
+                                              "ab",
+                                              6),
+                                  std::string(24, '\0')));
+  EXPECT_FALSE(model.load_console(std::string("\x01\x01\x00\x00"
+                                              "a\x07",
+                                              6),
+                                  "ab"));
+  EXPECT_FALSE(model.load_console("", ""));
+  EXPECT_EQ(model.grid().row_text(0), "keep");
+}
+
 }  // namespace

@@ -175,6 +175,9 @@ def main():
                     check("\x1b[38;5;124m\x1b[48;5;248mПроба" in coloured or
                           "\x1b[38;5;124mПроба" in coloured,
                           f"{term_type}: the PC palette in 256 colours", term)
+                # The cursor where the probe puts it, shown.
+                check(term.flag("cursor_flag") == "1" and term.flag("cursor_x") == "2" and
+                      term.flag("cursor_y") == "11", f"{term_type}: the cursor is placed", term)
                 term.keys("F1", "C-Left", "M-x")
                 term.text("zЖ")
                 check(term.wait_for("key 3B00"), f"{term_type}: F1", term)
