@@ -16,4 +16,3 @@ PENDING(builtin_save)         // SAVE
 PENDING(builtin_restore)      // RESTORE
 PENDING(builtin_send)         // SEND
 PENDING(builtin_send_super)   // SEND-SUPER
-PENDING(builtin_get_key)      // GET-KEY
