@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 #include "keys.h"
 #include "program.h"
@@ -482,6 +483,17 @@ bool TEditor::handleKey(TEvent& event) {
 }
 
 void TEditor::handleEvent(TEvent& event) {
+  // Running out of memory in an edit is reported and the event dropped: the text is left as
+  // it was before the edit that failed, and no exception reaches the event loop.
+  try {
+    handleEditorEvent(event);
+  } catch (const std::bad_alloc&) {
+    clearEvent(event);
+    editorDialog(edOutOfMemory, nullptr);
+  }
+}
+
+void TEditor::handleEditorEvent(TEvent& event) {
   TView::handleEvent(event);
   bool handled = false;
   switch (event.what) {
@@ -591,7 +603,13 @@ bool TFileEditor::loadFile() {
     editorDialog(loaded.error == ENOMEM ? edOutOfMemory : edReadError, &fileName);
     return false;
   }
-  core().load(std::move(loaded.bytes));
+  try {
+    core().load(std::move(loaded.bytes));
+  } catch (const std::bad_alloc&) {
+    core().load({});
+    editorDialog(edOutOfMemory, nullptr);
+    return false;
+  }
   return true;
 }
 

@@ -117,6 +117,7 @@ class TEditor : public TView {
   virtual void enableFileCommands(bool) {}
 
  private:
+  void handleEditorEvent(TEvent& event);
   bool handleKey(TEvent& event);
   bool handlePrefixKey(uint16_t prefix, const TEvent& event);
   bool handleCommand(uint16_t command);

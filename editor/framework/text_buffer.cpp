@@ -92,12 +92,13 @@ void TTextBuffer::insert(size_t pos, std::string_view s) {
   if (s.empty()) return;
   pos = std::min(pos, size());
   size_t new_lines = static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
-  move_line_gap(pos);
+  // Both gaps grow before anything moves, so running out of memory leaves the text as it was.
   grow_line_gap(new_lines);
+  grow_gap(s.size());
+  move_line_gap(pos);
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\n') lines_[lines_gap_++] = pos + i;
   }
-  grow_gap(s.size());
   move_gap(pos);
   std::memcpy(bytes_.data() + gap_begin_, s.data(), s.size());
   gap_begin_ += s.size();

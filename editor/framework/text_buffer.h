@@ -34,6 +34,7 @@ class TTextBuffer {
 
   // Replaces the whole text by these bytes (taken over, not copied).
   void assign(std::vector<char>&& bytes);
+  // Throws std::bad_alloc when the memory runs out, and then leaves the text unchanged.
   void insert(size_t pos, std::string_view s);
   void erase(size_t pos, size_t n);
 

@@ -19,6 +19,16 @@ add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler_main.cpp)
 target_link_libraries(help_compiler PRIVATE editor_framework)
 target_compile_options(help_compiler PRIVATE ${NORVO_WARNINGS})
 
+# compile_help_file(TARGET OUTPUT SOURCE...): a target, built by default, that compiles the
+# help sources into the help file OUTPUT whenever one of them changes.
+function(compile_help_file target output)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND help_compiler -o ${output} ${ARGN}
+                     DEPENDS help_compiler ${ARGN}
+                     COMMENT "Compiling the help file ${output}")
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
 find_package(GTest REQUIRED)
 set(WIDGET_TESTS ${PROJECT_SOURCE_DIR}/tests/editor/framework)
 add_executable(editor_widget_tests
@@ -40,11 +50,7 @@ add_test(NAME editor_widget_tests COMMAND editor_widget_tests)
 
 # The compiler runs at build time: a sample help file from its source, read back by the tests.
 set(SAMPLE_HELP ${CMAKE_CURRENT_BINARY_DIR}/sample.hlp)
-add_custom_command(OUTPUT ${SAMPLE_HELP}
-                   COMMAND help_compiler -o ${SAMPLE_HELP} ${WIDGET_TESTS}/sample_help.txt
-                   DEPENDS help_compiler ${WIDGET_TESTS}/sample_help.txt
-                   COMMENT "Compiling the sample help file")
-add_custom_target(sample_help ALL DEPENDS ${SAMPLE_HELP})
+compile_help_file(sample_help ${SAMPLE_HELP} ${WIDGET_TESTS}/sample_help.txt)
 add_dependencies(editor_widget_tests sample_help)
 target_compile_definitions(editor_widget_tests PRIVATE SAMPLE_HELP_FILE="${SAMPLE_HELP}"
                            GOLDEN_DIR="${WIDGET_TESTS}/golden")
@@ -69,11 +75,7 @@ target_compile_options(editor_bench PRIVATE ${NORVO_WARNINGS})
 
 # The demo program's editor windows and its help file, compiled at build time.
 set(DEMO_HELP ${CMAKE_CURRENT_BINARY_DIR}/DEMO.HLP)
-add_custom_command(OUTPUT ${DEMO_HELP}
-                   COMMAND help_compiler -o ${DEMO_HELP} ${CMAKE_CURRENT_LIST_DIR}/demo/demo_help.txt
-                   DEPENDS help_compiler ${CMAKE_CURRENT_LIST_DIR}/demo/demo_help.txt
-                   COMMENT "Compiling the demo's help file")
-add_custom_target(demo_help ALL DEPENDS ${DEMO_HELP})
+compile_help_file(demo_help ${DEMO_HELP} ${CMAKE_CURRENT_LIST_DIR}/demo/demo_help.txt)
 target_sources(framework_demo PRIVATE ${CMAKE_CURRENT_LIST_DIR}/demo/demo_editor.cpp)
 target_compile_definitions(framework_demo PRIVATE DEMO_HELP_FILE="${DEMO_HELP}")
 add_dependencies(framework_demo demo_help)

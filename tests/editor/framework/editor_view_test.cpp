@@ -2,6 +2,8 @@
 // event loop, selection by keys and mouse, the clipboard and command enabling, a bracketed
 // paste, find and replace through the dialog routine, and saving with its failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -108,6 +110,35 @@ TEST_F(EditorViewTest, ASelectedLineEndScrolledOffToTheLeftIsNotDrawn) {
   EXPECT_NE(app.screen().at(3, 2).attr, normal);  // now the line end shows after "ab"
   EXPECT_EQ(app.screen().at(4, 2).attr, normal);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(EditorViewTest, RunningOutOfMemoryReportsAndLeavesTheTextAsItWas) {
+  // In a child whose address space is capped just above what it uses, a paste too big for the
+  // gap to grow into must give the out-of-memory report and leave the text alone.
+  open("(defun f (x) x)\n");
+  TEvent paste;
+  paste.what = evPaste;
+  paste.paste.assign(size_t{96} << 20, 'x');
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    limit.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (size_t{48} << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    window->editor->handleEvent(paste);
+    bool reported = log.kinds == std::vector<int>{edOutOfMemory};
+    bool unchanged = core().text() == "(defun f (x) x)\n";
+    _exit(reported && unchanged ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+#endif
 
 TEST_F(EditorViewTest, TheIndicatorShowsLineColumnAndTheModifiedMark) {
   open("abc\ndef\n");
