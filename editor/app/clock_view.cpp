@@ -18,7 +18,9 @@ std::tm localNow() {
 }  // namespace
 
 TClockView::TClockView(const TRect& bounds, std::function<std::tm()> now)
-    : TView(bounds), now_(now ? std::move(now) : localNow) {}
+    : TView(bounds), now_(now ? std::move(now) : localNow) {
+  growMode = gfGrowLoX | gfGrowHiX;  // stays over the right end of the menu line
+}
 
 void TClockView::draw() {
   uint8_t c = getColor(cpMenuNormal);

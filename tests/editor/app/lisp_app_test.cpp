@@ -100,6 +100,19 @@ TEST_F(LispAppTest, TheClockShowsTheTimeInTheMenuLine) {
   EXPECT_EQ(app->clock->getBounds(), TRect(72, 0, 80, 1));
 }
 
+// The clock used to stay at columns 72..79 when the terminal grew.
+TEST_F(LispAppTest, TheClockFollowsTheRightEdgeWhenTheTerminalChangesSize) {
+  src.then([this] { src.setSize({100, 30}); });
+  TEvent resize;
+  resize.what = evResize;
+  src.push(resize);
+  src.key(kbAltX);
+  start({"a.lsp"});
+  run();
+  EXPECT_EQ(app->clock->getBounds(), TRect(92, 0, 100, 1));
+  EXPECT_EQ(screenRow(0).substr(screenRow(0).size() - 8), "09:05:07");
+}
+
 TEST_F(LispAppTest, TheClockRedrawsOnlyWhenTheSecondChanges) {
   int second = 1;
   TClockView clock(TRect(0, 0, 8, 1), [&] {
