@@ -1,5 +1,6 @@
-// Random keys and mouse actions against lispedit in memory: it must never crash or hang, and
-// the file it edits must only ever change by a whole save, with the old version as backup.
+// Random keys, mouse actions and terminal sizes against lispedit in memory: it must never crash or
+// hang, and the file it edits must only ever change by a whole save, with the old version as
+// backup.
 //
 // LISPEDIT_FUZZ_ROUNDS sets the number of rounds (each a fresh application, a fresh seed).
 #include <algorithm>
@@ -39,6 +40,7 @@ class LispFuzzTest : public LispAppTest {
 
 void LispFuzzTest::round(unsigned seed, int events) {
   std::mt19937 rng(seed);
+  src.setSize({80, 25});
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::string original = "(defun keep (x)\n  (list x \"(\" 'y))\n";
   std::string keepPath = write("keep.lsp", original);
@@ -72,7 +74,14 @@ void LispFuzzTest::round(unsigned seed, int events) {
 
   for (int i = 0; i < events; ++i) {
     int kind = pick(10);
-    if (kind < 4) {
+    if (pick(150) == 0) {
+      // Now and then the terminal changes size, down to very small.
+      TPoint size{10 + pick(120), 4 + pick(40)};
+      src.then([this, size] { src.setSize(size); });
+      TEvent resize;
+      resize.what = evResize;
+      src.push(resize);
+    } else if (kind < 4) {
       uint16_t k = kKeys[pick(static_cast<int>(std::size(kKeys)))];
       uint8_t shift = 0;
       if (pick(5) == 0) shift = kbShift;
