@@ -13,6 +13,8 @@ A transcript file is a table of cases:
     @skip-stress           not run in the collect-at-every-allocation build
     @raw                   compare the whole output, banner and final prompt included
     @status 0              expected exit status (default 0)
+    @mask-addresses        node addresses in the output, as in #<Object: #55d0c8>, compare
+                           as #<Object: #...>
     (input lines ...)
     ---
     (expected output lines ...)
@@ -23,12 +25,14 @@ before the first case are comments.
 """
 import argparse
 import os
+import re
 import resource
 import subprocess
 import sys
 import tempfile
 
 BANNER = b"NORVO version 2.0\n"
+ADDRESS = re.compile(rb": #[0-9a-f]+>")
 
 
 class Case:
@@ -41,6 +45,7 @@ class Case:
         self.skip_stress = False
         self.raw = False
         self.status = 0
+        self.mask_addresses = False
         self.input = []
         self.expected = []
 
@@ -82,6 +87,8 @@ def parse(path):
                 case.skip_stress = True
             elif word == b"@raw":
                 case.raw = True
+            elif word == b"@mask-addresses":
+                case.mask_addresses = True
             elif word == b"@status":
                 case.status = int(rest)
             else:
@@ -125,6 +132,8 @@ def expected_output(case):
 
 
 def actual_output(case, out):
+    if case.mask_addresses:
+        out = ADDRESS.sub(b": #...>", out)
     if case.raw:
         return out
     if out.startswith(BANNER):

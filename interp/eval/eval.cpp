@@ -138,11 +138,31 @@ Node* eval_form(Node* form) {
   }
 }
 
+Node* env_value_from_object_frame(Node* frame, Node* sym) {
+  Node* value;
+  if (object_var_value(frame->pair.car, sym, &value)) return value;
+  return env_value_in(frame->pair.cdr, sym);
+}
+
+// The search of env_value; an OBJECT frame stores the value when the symbol is one of its
+// variables.
 void set_env_value(Node* sym, Node* value) {
-  if (Node* pair = find_binding(var_env, sym))
-    set_cdr(pair, value);
-  else
-    set_sym_value(sym, value);
+  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    Node* bindings = frame->pair.car;
+    for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) {
+          pair->pair.cdr = value;
+          return;
+        }
+      } else if (objectp(pair)) {
+        if (b == bindings && set_object_var_value(bindings, sym, value)) return;
+        break;
+      }
+    }
+  }
+  set_sym_value(sym, value);
 }
 
 Node* env_function(Node* sym) {

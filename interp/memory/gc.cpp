@@ -163,6 +163,8 @@ void reclaim() {
   mark_node(var_env);
   mark_node(fun_env);
   mark_node(dyn_env);
+  mark_node(object_class);  // the base classes stay usable when OBJECT and CLASS are rebound
+  mark_node(class_class);
   for (Node*** p = eval_sp; p < eval_top; ++p) mark_node(**p);
   for (Node** p = arg_base; p < arg_sp; ++p) mark_node(*p);
   sweep_nodes();
@@ -211,6 +213,7 @@ void clear_gc_roots() {
   var_env = fun_env = dyn_env = NIL;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
+  object_class = class_class = NIL;
 }
 
 void mark_node(Node* root) {

@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
+#include "objects/classes.h"
 #include "symbols/function_table.h"
 #include "symbols/symbol_table.h"
 #include "syntax/reader.h"
@@ -50,8 +51,7 @@ void setup_system_symbols() {
   }
   locate_eval_cells();
   reset_standard_streams();
-  object_class = sym_value(s_TYPE_OBJECT);
-  class_class = sym_value(s_CLASS);
+  init_object_symbols();
 }
 
 void build_fresh_workspace() {
@@ -59,6 +59,7 @@ void build_fresh_workspace() {
   create_obarray();
   setup_system_symbols();
   init_read_table();
+  init_classes();
   for (Node* sym : {s_EVALHOOK, s_APPLYHOOK, s_TRACELIST, s_TRACENABLE, s_TRACELIMIT, s_BREAKENABLE,
                     s_GC_FLAG, s_GC_HOOK})
     set_sym_value(sym, NIL);
