@@ -21,6 +21,7 @@ target_sources(editor_framework PRIVATE
   framework/palette.cpp
   framework/program.cpp
   framework/scroll_bar.cpp
+  framework/scroller.cpp
   framework/shell.cpp
   framework/static_text.cpp
   framework/status_line.cpp

@@ -23,8 +23,10 @@
 #include "message_box.h"
 #include "palette.h"
 #include "scroll_bar.h"
+#include "scroller.h"
 #include "static_text.h"
 #include "status_line.h"
+#include "text.h"
 #include "window.h"
 
 namespace {
@@ -65,72 +67,27 @@ class TClockView : public TView {
 
 namespace {
 
-// Lines of text in a window, scrolled by its scroll bars.
-class TTextView : public TView {
+// Lines of text in a window, scrolled by its scroll bars (which also take the cursor keys).
+class TTextView : public TScroller {
  public:
   TTextView(const TRect& r, TScrollBar* h, TScrollBar* v, std::vector<std::string> lines)
-      : TView(r), h_(h), v_(v), lines_(std::move(lines)) {
-    growMode = gfGrowHiX | gfGrowHiY;
-    options |= ofSelectable;
-    eventMask |= evBroadcast | evMouseWheel;
-    v_->setParams(0, 0, std::max(0, static_cast<int>(lines_.size()) - 1), 10, 1);
-    h_->setParams(0, 0, 200, 10, 1);
+      : TScroller(r, h, v), lines_(std::move(lines)) {
+    int widest = 0;
+    for (const std::string& l : lines_) widest = std::max(widest, textWidth(l));
+    setLimit(widest, static_cast<int>(lines_.size()));
   }
   void draw() override {
     uint8_t c = getColor(cwScrollerNormal);
     for (int y = 0; y < size.y; ++y) {
       TDrawBuffer b(size.x);
       b.moveChar(0, U' ', c, size.x);
-      size_t i = static_cast<size_t>(y + v_->value);
-      if (i < lines_.size()) {
-        const std::string& l = lines_[i];
-        int skip = h_->value;
-        std::string shown =
-            static_cast<int>(l.size()) > skip ? l.substr(static_cast<size_t>(skip)) : std::string();
-        b.moveStr(0, shown, c);
-      }
+      size_t i = static_cast<size_t>(y + delta.y);
+      if (i < lines_.size()) b.moveStr(-delta.x, lines_[i], c);
       writeLine(0, y, size.x, 1, b);
-    }
-  }
-  void handleEvent(TEvent& e) override {
-    TView::handleEvent(e);
-    if (e.what == evBroadcast && e.message.command == cmScrollBarChanged &&
-        (e.message.infoPtr == h_ || e.message.infoPtr == v_))
-      drawView();
-    if (e.what == evMouseWheel && containsMouse(e)) {
-      v_->setValue(v_->value + 3 * e.mouse.wheel);
-      clearEvent(e);
-    }
-    if (e.what == evKeyDown && getState(sfFocused)) {
-      switch (e.keyDown.keyCode) {
-        case kbUp:
-          v_->setValue(v_->value - 1);
-          break;
-        case kbDown:
-          v_->setValue(v_->value + 1);
-          break;
-        case kbPgUp:
-          v_->setValue(v_->value - size.y);
-          break;
-        case kbPgDn:
-          v_->setValue(v_->value + size.y);
-          break;
-        case kbLeft:
-          h_->setValue(h_->value - 1);
-          break;
-        case kbRight:
-          h_->setValue(h_->value + 1);
-          break;
-        default:
-          return;
-      }
-      clearEvent(e);
     }
   }
 
  private:
-  TScrollBar* h_;
-  TScrollBar* v_;
   std::vector<std::string> lines_;
 };
 
@@ -140,8 +97,8 @@ class TDemoWindow : public TWindow {
               std::vector<bool>& numbers)
       : TWindow(r, aTitle, aNumber), numbers_(numbers) {
     options |= ofTileable;
-    TScrollBar* v = standardScrollBar(sbVertical);
-    TScrollBar* h = standardScrollBar(sbHorizontal);
+    TScrollBar* v = standardScrollBar(sbVertical | sbHandleKeyboard);
+    TScrollBar* h = standardScrollBar(sbHorizontal | sbHandleKeyboard);
     TRect inner = getExtent();
     inner.grow(-1, -1);
     insert(new TTextView(inner, h, v, std::move(text)));

@@ -5,6 +5,7 @@
 #include "input_line.h"
 #include "list_viewer.h"
 #include "scroll_bar.h"
+#include "scroller.h"
 #include "static_text.h"
 #include "test_app.h"
 #include "text.h"
@@ -205,6 +206,33 @@ TEST_F(ControlsTest, ViewsOfNoSizeOrTinySizeDrawWithoutHarm) {
   list->newList({"a", "b"});
   app.redraw();
   EXPECT_EQ(rowText(app.screen(), 1, 0, 3), "▲═╗");  // no icons over the corners
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, AScrollerFollowsItsBarsAndTheBarsTakeTheKeys) {
+  auto* w = addWindow(app, TRect(0, 0, 20, 8), "S", 1);
+  TScrollBar* v = w->standardScrollBar(sbVertical | sbHandleKeyboard);
+  TScrollBar* h = w->standardScrollBar(sbHorizontal | sbHandleKeyboard);
+  auto* s = new TScroller(TRect(1, 1, 19, 7), h, v);
+  w->insert(s);
+  s->select();
+  s->setLimit(50, 100);
+  EXPECT_EQ(v->maxVal, 94);  // 100 lines, 6 shown
+  EXPECT_EQ(h->maxVal, 32);
+  src.key(kbDown);
+  src.key(kbPgDn);
+  src.key(kbRight);
+  src.then([&] { EXPECT_EQ(s->delta, TPoint({1, 6})); });
+  src.key(kbAltX);
+  app.run();
+  s->scrollTo(500, -3);  // clamped to the area
+  EXPECT_EQ(s->delta, TPoint({32, 0}));
+  EXPECT_EQ(h->value, 32);
+  s->setLimit(5, 5);  // an area smaller than the view
+  EXPECT_EQ(s->delta, TPoint({0, 0}));
 }
 
 }  // namespace
