@@ -98,9 +98,15 @@ TDialog* makeReplaceDialog(const TReplaceDialogRec& rec) {
 TRect replacePromptBounds(TPoint desktopSize, TPoint cursor) {
   TRect r(0, 1, kPromptSize.x, 1 + kPromptSize.y);
   r.move((desktopSize.x - kPromptSize.x) / 2, 0);
-  if (cursor.y <= r.b.y) {
-    int bottom = desktopSize.y - 2;
-    r.move(0, bottom - r.b.y);
+  auto covers = [&](const TRect& box) { return cursor.y >= box.a.y && cursor.y < box.b.y; };
+  TRect low = r;
+  low.move(0, desktopSize.y - 2 - r.b.y);
+  if (cursor.y <= r.b.y) r = low;
+  // On a desktop too small for either place to clear the cursor's line, the box goes right
+  // under that line or right over it, on the side with more room.
+  if (covers(r)) {
+    bool under = desktopSize.y - (cursor.y + 1) >= cursor.y;
+    r.move(0, under ? cursor.y + 1 - r.a.y : cursor.y - r.b.y);
   }
   return r;
 }

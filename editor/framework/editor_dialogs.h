@@ -19,5 +19,6 @@ TDialog* makeReplaceDialog(const TReplaceDialogRec& rec);
 
 // Where the replace prompt goes on a desktop of `desktopSize`, for a cursor at `cursor`
 // (desktop coordinates): at the top (top line 1), centred; lower down, ending two lines above
-// the desktop's bottom, when the cursor is on the box's lines or the line just below them.
+// the desktop's bottom, when the cursor is on the box's lines or the line just below them. On a
+// desktop so small that the lower place covers the cursor too, right under or over its line.
 TRect replacePromptBounds(TPoint desktopSize, TPoint cursor);

@@ -36,7 +36,7 @@ THelpViewer::THelpViewer(const TRect& bounds, TScrollBar* h, TScrollBar* v, cons
     : TView(bounds), file_(file), hScrollBar_(h), vScrollBar_(v) {
   options |= ofSelectable;
   growMode = gfGrowHiX | gfGrowHiY;
-  eventMask = evMouseDown | evKeyDown | evCommand | evBroadcast;
+  eventMask = evMouseDown | evMouseWheel | evKeyDown | evCommand | evBroadcast;
   topicHistory[0] = context;
   switchToTopic(context);
 }
@@ -218,6 +218,10 @@ void THelpViewer::handleEvent(TEvent& event) {
       clearEvent(event);
       return;
     }
+    case evMouseWheel:
+      scrollTo(delta_.x, delta_.y + 3 * event.mouse.wheel);
+      clearEvent(event);
+      return;
     case evBroadcast:
       if (event.message.command == cmScrollBarChanged && !updating_ &&
           (event.message.infoPtr == hScrollBar_ || event.message.infoPtr == vScrollBar_)) {

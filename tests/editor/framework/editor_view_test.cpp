@@ -548,6 +548,14 @@ TEST(ReplacePromptBounds, TopUnlessTheCursorIsUnderIt) {
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 9}), TRect(20, 1, 60, 8));
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 8}), TRect(20, 14, 60, 21));
   EXPECT_EQ(replacePromptBounds({80, 23}, {5, 1}), TRect(20, 14, 60, 21));
+  // A desktop of 12 lines: the lower place (lines 3..9) would cover line 5.
+  EXPECT_EQ(replacePromptBounds({80, 12}, {5, 5}), TRect(20, 6, 60, 13));
+  EXPECT_EQ(replacePromptBounds({80, 12}, {5, 7}), TRect(20, 0, 60, 7));
+  EXPECT_EQ(replacePromptBounds({80, 16}, {5, 7}), TRect(20, 8, 60, 15));
+  for (int y = 0; y < 12; ++y) {
+    TRect r = replacePromptBounds({80, 12}, {5, y});
+    EXPECT_FALSE(y >= r.a.y && y < r.b.y) << y;
+  }
 }
 
 namespace {

@@ -153,7 +153,7 @@ TEST_F(HelpViewerTest, LongParagraphsWrapToTheViewerWidth) {
   EXPECT_GT(v.topic().line_count(), lines);
 }
 
-TEST_F(HelpViewerTest, TheScrollBarsTakeTheCursorKeys) {
+TEST_F(HelpViewerTest, TheScrollBarsTakeTheCursorKeysAndTheWheelScrolls) {
   THelpViewer& v = open(60);
   window->growTo(80, 8);  // a short window, so the topic is longer than the viewer
   ASSERT_GT(v.topic().line_count(), static_cast<size_t>(v.size.y));
@@ -162,6 +162,12 @@ TEST_F(HelpViewerTest, TheScrollBarsTakeTheCursorKeys) {
   src.then([&] { EXPECT_EQ(v.delta().y, 2); });
   src.key(kbPgDn);
   src.then([&] { EXPECT_EQ(v.delta().y, 2 + v.size.y - 1); });
+  TEvent wheel;
+  wheel.what = evMouseWheel;
+  wheel.mouse.where = {10, 4};
+  wheel.mouse.wheel = -1;
+  src.push(wheel);
+  src.then([&] { EXPECT_EQ(v.delta().y, 2 + v.size.y - 1 - 3); });
   src.key(kbCtrlPgDn);
   src.then([&] { EXPECT_EQ(v.delta().y, static_cast<int>(v.topic().line_count()) - v.size.y); });
   app.run();
