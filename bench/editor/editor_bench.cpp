@@ -146,6 +146,15 @@ int main(int argc, char** argv) {
                    }),
          "ms", 50);
 
+  report("replace all in 10 MB (\"defun\" by \"defmacro\")",
+         median_ms(3,
+                   [&] {
+                     TEditorCore r;
+                     r.load(std::vector<char>(ten.begin(), ten.end()));
+                     r.replace("defun", "defmacro", {true, true}, true, nullptr);
+                   }),
+         "ms", 0);
+
   report("save 10 MB with backup (written, flushed)",
          median_ms(5,
                    [&] {
