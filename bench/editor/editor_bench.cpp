@@ -146,6 +146,15 @@ int main(int argc, char** argv) {
                    }),
          "ms", 50);
 
+  report("replace all in 10 MB (\"defun\" by \"defmacro\")",
+         median_ms(3,
+                   [&] {
+                     TEditorCore r;
+                     r.load(std::vector<char>(ten.begin(), ten.end()));
+                     r.replace("defun", "defmacro", {true, true}, true, nullptr);
+                   }),
+         "ms", 0);
+
   report("save 10 MB with backup (written, flushed)",
          median_ms(5,
                    [&] {
@@ -169,6 +178,19 @@ int main(int argc, char** argv) {
     };
     report("1,000,000 lines: page down + layout", median_ms(1001, [&] { step(TMove::page_down); }),
            "ms", 2);
+    // The same text in an editor window: the key handled and the screen drawn.
+    auto* mw = new TEditWindow(TRect(0, 0, 80, 23), "", 2);
+    mw->editor->core().load(std::vector<char>(million.begin(), million.end()));
+    app.desktop->insert(mw);
+    auto viewKey = [&](uint16_t code) {
+      TEvent e;
+      e.what = evKeyDown;
+      e.keyDown.keyCode = code;
+      mw->editor->handleEvent(e);
+      app.redraw();
+    };
+    report("1,000,000 lines: page down + redraw", median_ms(1001, [&] { viewKey(kbPgDn); }), "ms",
+           2);
     report("1,000,000 lines: to the end and back",
            median_ms(11,
                      [&] {

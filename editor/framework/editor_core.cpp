@@ -480,6 +480,7 @@ bool TEditorCore::find_next(std::string_view pattern, const TSearchOptions& opti
 bool TEditorCore::replace(std::string_view pattern, std::string_view replacement,
                           const TSearchOptions& options, bool all,
                           const std::function<TReplaceAnswer()>& prompt) {
+  if (all && !prompt) return replace_all(pattern, replacement, options);
   bool found = false;
   undo_.begin_group(state());
   while (find_next(pattern, options)) {
@@ -498,6 +499,28 @@ bool TEditorCore::replace(std::string_view pattern, std::string_view replacement
   undo_.end_group(state());
   if (found) track_cursor();
   return found;
+}
+
+// Every occurrence after the cursor in one pass over the text, as one change: replacing them
+// one by one would move the gap across the rest of the text for each of them.
+bool TEditorCore::replace_all(std::string_view pattern, std::string_view replacement,
+                              const TSearchOptions& options) {
+  std::string_view text = text_.contiguous();
+  size_t pos = find_text(text, pattern, cursor_, options);
+  if (pos == std::string_view::npos) return false;
+  size_t start = pos, end = pos;
+  std::string out;
+  while (pos != std::string_view::npos) {
+    out.append(text.substr(end, pos - end));
+    out.append(replacement);
+    end = pos + pattern.size();
+    pos = find_text(text, pattern, end, options);
+  }
+  anchor_ = cursor_;
+  replace_range(start, end - start, out, TUndoKind::single);
+  undo_.seal();
+  track_cursor();
+  return true;
 }
 
 // ---- scrolling

@@ -162,6 +162,8 @@ class TEditorCore {
   void replace_range(size_t pos, size_t n, std::string_view bytes, TUndoKind kind);
   void restore(const TEditState& s);
   void move_vertically(long lines, bool extend);
+  bool replace_all(std::string_view pattern, std::string_view replacement,
+                   const TSearchOptions& options);
   bool block(size_t& start, size_t& end) const;
 
   TTextBuffer text_;

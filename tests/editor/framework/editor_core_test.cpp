@@ -195,6 +195,14 @@ TEST(EditorCore, FindAndReplaceWithPromptAndAll) {
   EXPECT_EQ(core.text(), "bus Car cart car");
   core.set_cursor(0, false);
   EXPECT_FALSE(core.replace("zzz", "y", {}, true, nullptr));
+  // Replace all begins at the cursor and leaves it after the last replacement.
+  core.set_cursor(4, false);
+  EXPECT_TRUE(core.replace("car", "vehicle", {false, false}, true, nullptr));
+  EXPECT_EQ(core.text(), "bus vehicle vehiclet vehicle");
+  EXPECT_EQ(core.cursor(), core.buffer().size());
+  core.undo();
+  EXPECT_EQ(core.text(), "bus Car cart car");
+  EXPECT_EQ(core.cursor(), 4u);
 }
 
 TEST(EditorCore, TabsAndSelectionInTheCells) {

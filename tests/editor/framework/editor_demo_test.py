@@ -12,6 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from demo_test import wait_gone  # noqa: E402
 from terminal_test import TERMS, Terminal  # noqa: E402
 
 
@@ -22,15 +23,6 @@ def read(path):
 
 def settle():
     time.sleep(0.3)
-
-
-def wait_gone(t, needle, seconds=5.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        if needle not in t.screen():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 def main():
