@@ -31,11 +31,7 @@ set_target_properties(lispedit PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BIN
 set(LISP_HELP_SOURCES ${APP_DIR}/help/menus.hlp ${APP_DIR}/help/intro.hlp
     ${APP_DIR}/help/builtins.hlp)
 set(LISP_HELP ${PROJECT_BINARY_DIR}/LISPHELP.HLP)
-add_custom_command(OUTPUT ${LISP_HELP}
-                   COMMAND help_compiler -o ${LISP_HELP} ${LISP_HELP_SOURCES}
-                   DEPENDS help_compiler ${LISP_HELP_SOURCES}
-                   COMMENT "Compiling LISPHELP.HLP")
-add_custom_target(lisp_help ALL DEPENDS ${LISP_HELP})
+compile_help_file(lisp_help ${LISP_HELP} ${LISP_HELP_SOURCES})
 add_dependencies(lispedit lisp_help)
 
 install(TARGETS lispedit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
