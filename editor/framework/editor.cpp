@@ -2,11 +2,10 @@
 // clipboard and search commands; the indicator; the file editor and the editor window.
 #include "editor.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "keys.h"
@@ -118,14 +117,14 @@ char prefixLetter(const TEvent& event) {
   return 0;
 }
 
+// The full path of a file name: against the current directory, with "." and ".." resolved
+// in the name (symbolic links are left for the save to follow).
 std::string absolutePath(const std::string& name) {
-  if (name.empty() || name[0] == '/') return name;
-  char buf[PATH_MAX];
-  if (!getcwd(buf, sizeof buf)) return name;
-  std::string path(buf);
-  path += '/';
-  path += name;
-  return path;
+  if (name.empty()) return name;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(name, ec);
+  if (ec) return name;
+  return full.lexically_normal().string();
 }
 
 }  // namespace

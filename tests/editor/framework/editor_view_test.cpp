@@ -429,6 +429,16 @@ TEST_F(EditorFileTest, EveryByteRoundTripsAndSaveKeepsABackup) {
   EXPECT_FALSE(w->editor->modified());
 }
 
+TEST_F(EditorFileTest, FileNamesBecomeFullPaths) {
+  std::string cwd = fs::current_path().string();
+  fs::current_path(dir);
+  fs::create_directory("sub");
+  auto* w = new TEditWindow(TRect(0, 0, 40, 12), "sub/../a.lsp", 1);
+  EXPECT_EQ(w->editor->fileName, dir + "/a.lsp");
+  delete w;
+  fs::current_path(cwd);
+}
+
 TEST_F(EditorFileTest, AFailedSaveReportsAndKeepsTheTextModified) {
   std::string path = dir + "/gone/test.lsp";
   auto* w = new TEditWindow(TRect(0, 0, 40, 12), path, 1);
