@@ -317,7 +317,12 @@ void sweep_nodes() {
   free_count = count;
 }
 
-void stress_collect() { reclaim(); }
+// Here the free list never runs dry before the heap is full, so find_memory alone would never
+// see the free nodes that let the reserve be taken back.
+void stress_collect() {
+  reclaim();
+  retake_node_reserve();
+}
 
 void collect_garbage() {
   reclaim();
