@@ -15,8 +15,6 @@ PENDING(method_object_show)   // slot 15
 PENDING(builtin_open)         // OPEN
 PENDING(builtin_close)        // CLOSE
 PENDING(builtin_dribble)      // DRIBBLE
-PENDING(builtin_save)         // SAVE
-PENDING(builtin_restore)      // RESTORE
 PENDING(builtin_type_of)      // TYPE-OF
 PENDING(builtin_exit)         // EXIT
 PENDING(builtin_peek)         // PEEK

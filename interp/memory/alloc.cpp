@@ -51,7 +51,7 @@ void end_overflow_report() {
   arg_limit = arg_top;
 }
 
-NodeSegment* new_node_segment(int32_t n) {
+NodeSegment* allocate_node_segment(int32_t n) {
   if (n < 0) return nullptr;
   size_t bytes = sizeof(NodeSegment) + static_cast<size_t>(n) * sizeof(Node);
   auto* seg = static_cast<NodeSegment*>(calloc(1, bytes));
@@ -59,6 +59,13 @@ NodeSegment* new_node_segment(int32_t n) {
   seg->count = n;
   seg->next = nullptr;
   seg->nodes = reinterpret_cast<Node*>(seg + 1);
+  return seg;
+}
+
+NodeSegment* new_node_segment(int32_t n) {
+  NodeSegment* seg = allocate_node_segment(n);
+  if (!seg) return nullptr;
+  size_t bytes = sizeof(NodeSegment) + static_cast<size_t>(n) * sizeof(Node);
   if (last_segment)
     last_segment->next = seg;
   else

@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "host/console.h"
 #include "memory/alloc.h"
+#include "memory/image.h"
 #include "streams/load.h"
 #include "streams/stream.h"
 #include "symbols/symbol_table.h"
@@ -129,7 +130,7 @@ int norvo_main(int argc, char** argv) {
     protect(&restarted_expr);
     read_eval_print(&restarted_expr);
   }
-  build_fresh_workspace();
+  if (!restore_startup_workspace("norvo.wks")) build_fresh_workspace();
   end_context(&init);
 
   static Node* expr;
