@@ -1,0 +1,56 @@
+// Fuzz target for the image reader: arbitrary bytes are restored as a workspace image. A
+// refused image must leave the workspace as it was; an image that is accepted must give a
+// heap that the collector can walk and in which symbols can be interned. Nothing may crash,
+// overrun a buffer or leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "eval/context.h"
+#include "eval/eval.h"
+#include "memory/alloc.h"
+#include "memory/gc.h"
+#include "memory/image.h"
+#include "symbols/symbol_table.h"
+#include "symbols/system_symbols.h"
+#include "symbols/toplevel.h"
+
+namespace {
+
+void start_interpreter() {
+  init_interpreter();
+  static ContextFrame init;
+  begin_context(&init, CTX_TOP_LEVEL, NIL);
+  if (RESUME_POINT(init)) __builtin_trap();  // building the workspace must not fail
+  build_fresh_workspace();
+  end_context(&init);
+  image_node_limit = 1 << 20;  // images may not ask for more than 16 MB of nodes here
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = false;
+  if (!started) {
+    start_interpreter();
+    started = true;
+  }
+  Node* obarray_before = obarray_symbol;
+  int32_t nodes_before = node_count;
+  ImageOutcome out = restore_image_bytes(data, size);
+  if (out.status != ImageOutcome::RESTORED) {
+    // The workspace is untouched.
+    if (obarray_symbol != obarray_before || node_count != nodes_before) __builtin_trap();
+    return 0;
+  }
+  static ContextFrame frame;
+  begin_context(&frame, CTX_TOP_LEVEL | CTX_ERROR, NIL);
+  if (RESUME_POINT(frame) == 0) {
+    collect_garbage();
+    intern("A-SYMBOL-NOT-IN-THE-IMAGE");
+    intern("CAR");
+    collect_garbage();
+  }
+  end_context(&frame);
+  return 0;
+}
