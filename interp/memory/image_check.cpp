@@ -5,12 +5,13 @@
 // match the file, the end record), it checks what the rest of the interpreter relies on
 // without testing: the small integers and characters in their places, symbols of four
 // elements named by strings, closures whose parameter lists have the shape closure making
-// gives them, objects whose class is an object, string queues made of conses, built-in slots
-// of the function table with the kind of their slot.
+// gives them, a symbol table of the size interning expects, objects whose class is an object,
+// string queues made of conses, built-in slots of the function table with the kind of their slot.
 #include <algorithm>
 
 #include "memory/image_format.h"
 #include "symbols/function_table.h"
+#include "symbols/symbol_table.h"
 
 namespace {
 
@@ -95,7 +96,10 @@ class Checker {
       if (static_cast<int64_t>(next) >= max_nodes_)
         return fail("a node space larger than this interpreter can hold", pos);
       std::vector<ImageRun>& runs = image_->runs;
-      if (runs.empty() || runs.back().first + runs.back().count != next)
+      // A run is a stretch of ordinals whose records are contiguous in the file; a position
+      // record starts a new one even when it names the very next ordinal.
+      if (runs.empty() || runs.back().first + runs.back().count != next ||
+          runs.back().pos + runs.back().count * IMAGE_RECORD_SIZE != pos)
         runs.push_back({static_cast<uint32_t>(next), 0, pos});
       ++runs.back().count;
       ++image_->live;
@@ -163,7 +167,7 @@ class Checker {
       case OBJECT:
       case ARRAY:
       case CLOSURE:
-        return check_vector(type, get_u16(p), pos);
+        return check_vector(k, type, get_u16(p), pos);
       case FIXNUM: {
         int32_t v = static_cast<int32_t>(get_u32(p));
         if (v >= FIXNUM_CACHE_LOW && v <= FIXNUM_CACHE_HIGH)
@@ -190,7 +194,7 @@ class Checker {
     }
   }
 
-  bool check_vector(int type, uint32_t n, size_t pos) {
+  bool check_vector(uint32_t k, int type, uint32_t n, size_t pos) {
     if (size_ - payload_ < static_cast<size_t>(n) * 4)
       return fail("the payload ends early", payload_);
     const uint8_t* elements = data_ + payload_;
@@ -208,6 +212,8 @@ class Checker {
     switch (type) {
       case SYMBOL:
         if (n != 4 || element_type(SYM_NAME) != STRING) return fail("a bad symbol", pos);
+        if (k == image_->obarray && !symbol_table(get_u32(elements + 4 * SYM_VALUE)))
+          return fail("*OBARRAY* without its table", pos);
         return true;
       case OBJECT:
         if (n < 1 || element_type(0) != OBJECT) return fail("an object without a class", pos);
@@ -222,6 +228,13 @@ class Checker {
       default:
         return true;
     }
+  }
+
+  // The system symbols live only through the symbol table, so it must be one that interning
+  // enters them into.
+  bool symbol_table(uint32_t value) const {
+    const uint8_t* rec;
+    return target(value, &rec) && type_of_target(rec) == ARRAY && get_u16(rec + 1) == OBARRAY_SIZE;
   }
 
   // A proper list whose every element is a chain of at least chain conses through the cdrs
