@@ -8,6 +8,7 @@
 // gives them, a symbol table of the size interning expects, objects whose class is an object,
 // string queues made of conses, built-in slots of the function table with the kind of their slot.
 #include <algorithm>
+#include <cstdint>
 
 #include "memory/image_format.h"
 #include "symbols/function_table.h"
@@ -40,6 +41,7 @@ class Checker {
 
   // The record of ordinal k, or null when k has none.
   const uint8_t* record(uint32_t k) const {
+    if (!dense_.empty()) return dense_[k] ? data_ + dense_[k] : nullptr;
     const std::vector<ImageRun>& runs = image_->runs;
     auto inside = [k](const ImageRun& r) { return k >= r.first && k - r.first < r.count; };
     if (hint_ < runs.size() && inside(runs[hint_])) return data_ + runs[hint_].pos + record_at(k);
@@ -108,7 +110,20 @@ class Checker {
       pos += IMAGE_RECORD_SIZE;
     }
     image_->payload_pos = pos;
+    index_records();
     return true;
+  }
+
+  // Where the node space is not much larger than the records, every ordinal gets the file
+  // position of its record (0 for none), so that a reference costs one load instead of a
+  // search of the runs.
+  void index_records() {
+    uint64_t space = image_->node_space;
+    if (size_ > UINT32_MAX || space > 8 * static_cast<uint64_t>(image_->live) + 4096) return;
+    dense_.assign(space, 0);
+    for (const ImageRun& r : image_->runs)
+      for (uint32_t j = 0; j < r.count; ++j)
+        dense_[r.first + j] = static_cast<uint32_t>(r.pos + j * IMAGE_RECORD_SIZE);
   }
 
   bool check_records() {
@@ -261,6 +276,7 @@ class Checker {
   CheckedImage* image_;
   size_t payload_ = 0;
   mutable size_t hint_ = 0;
+  std::vector<uint32_t> dense_;
   const char* problem_ = nullptr;
   size_t where_ = 0;
 };

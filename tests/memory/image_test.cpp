@@ -98,11 +98,18 @@ void write_file(const std::string& name, const Bytes& data) {
 //   645 (647 . 649)     653 closed file stream, pushed-back end of file
 //   646 (641)           654 string queue (655 . 655)
 //   647 2.5             655 (#\z)
-void build_reference_heap() {
+// With a longer second segment the empty array moves to its last node but one, so that the
+// node space is far larger than the nodes in it.
+constexpr uint32_t SHORT_TAIL = 4;
+constexpr uint32_t LONG_TAIL = 12000;
+uint32_t array_ordinal(uint32_t tail) { return 656 + tail - 2; }
+
+void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   NodeSegment* a = new_node_segment(16);
-  NodeSegment* b = new_node_segment(4);
+  NodeSegment* b = new_node_segment(static_cast<int32_t>(tail));
   Node* n = a->nodes - 640;  // n[k] is the node of ordinal k in the first segment
   Node* m = b->nodes - 656;
+  const uint32_t k = array_ordinal(tail);
   auto vector = [](Node* v, int type, std::vector<Node*> elements) {
     v->type = static_cast<uint8_t>(type);
     v->vec.size = static_cast<int32_t>(elements.size());
@@ -125,7 +132,7 @@ void build_reference_heap() {
   std::vector<Node*> buckets(OBARRAY_SIZE, NIL);
   buckets[0] = &n[646];
   buckets[1] = &n[648];
-  buckets[2] = &m[658];
+  buckets[2] = &m[k];
   vector(&n[643], ARRAY, buckets);
   pair(&n[645], CONS, &n[647], &n[649]);
   pair(&n[646], CONS, &n[641], NIL);
@@ -144,7 +151,7 @@ void build_reference_heap() {
   n[653].stream.saved_char = -1;
   pair(&n[654], UNNAMED_STREAM, &n[655], &n[655]);
   pair(&n[655], CONS, char_node('z'), NIL);
-  vector(&m[658], ARRAY, {});
+  vector(&m[k], ARRAY, {});
   obarray_symbol = &n[641];
 }
 
@@ -153,9 +160,10 @@ void put32(Bytes* b, uint32_t v) {
 }
 
 // The bytes the reference heap must give, spelled out field by field.
-Bytes reference_bytes() {
+Bytes reference_bytes(uint32_t tail = SHORT_TAIL) {
   Bytes b;
-  auto offset = [](uint32_t k) { return 2 + 2 * k; };
+  const uint32_t k = array_ordinal(tail);
+  auto offset = [](uint32_t ordinal) { return 2 + 2 * ordinal; };
   auto record = [&b](uint8_t type, std::vector<uint8_t> payload) {
     b.push_back(type);
     b.insert(b.end(), payload.begin(), payload.end());
@@ -192,13 +200,13 @@ Bytes reference_bytes() {
   record(9, {0, 0, 0, 0, 0xFF, 0xFF, 0, 0});
   pair(13, offset(655), offset(655));
   pair(3, offset(384 + 'z'), 0);
-  position(offset(658));
+  position(offset(k));
   record(10, {0, 0, 0, 0, 0, 0, 0, 0});
   position(0);
-  for (uint32_t k : {643u, 650u, 645u, 642u}) put32(&b, offset(k));
+  for (uint32_t e : {643u, 650u, 645u, 642u}) put32(&b, offset(e));
   for (const char* p = "*OBARRAY*"; *p; ++p) b.push_back(static_cast<uint8_t>(*p));
   b.push_back(0);
-  for (uint32_t k : {646u, 648u, 658u}) put32(&b, offset(k));
+  for (uint32_t e : {646u, 648u, k}) put32(&b, offset(e));
   for (int i = 3; i < OBARRAY_SIZE; ++i) put32(&b, 0);
   return b;
 }
@@ -351,23 +359,45 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheWorkspace) {
   EXPECT_EQ(restore_image_bytes(longer.data(), longer.size()).status, ImageOutcome::REFUSED);
 }
 
-TEST_F(Image, EverySingleByteChangeIsRefusedOrRestoresToASoundHeap) {
-  const Bytes image = reference_bytes();
-  // Every other value of each byte outside the small integers and characters; there, whose
-  // records are all alike, three changes per byte (the collect-at-every-allocation build, where
-  // each accepted image costs a collection per allocation, takes every fifth value).
+// Every other value of each byte outside the small integers and characters; there, where the
+// records are all alike, three changes per byte. The collect-at-every-allocation build, where
+// each accepted image costs a collection per allocation, takes every fifth value.
+void change_every_byte(const Bytes& image, bool every_value = true) {
   const size_t table_end = 4 + 640 * 9;
   for (size_t at = 0; at < image.size(); ++at) {
     bool in_table = at >= 4 && at < table_end;
     for (int delta = 1; delta < 256; ++delta) {
-      if (in_table && delta != 1 && delta != 0x80 && delta != 0xFF) continue;
+      if ((in_table || !every_value) && delta != 1 && delta != 0x80 && delta != 0xFF) continue;
       if (!in_table && GC_STRESS && delta % 5 != 1) continue;
       Bytes changed = image;
       changed[at] = static_cast<uint8_t>(changed[at] ^ delta);
       expect_refused_or_sound(changed, "a changed byte", at);
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+TEST_F(Image, EverySingleByteChangeIsRefusedOrRestoresToASoundHeap) {
+  change_every_byte(reference_bytes());
+}
+
+// A node space much larger than its nodes is checked by searching the runs of records; three
+// changes of each byte.
+TEST_F(Image, ASparseImageIsCheckedAsStrictly) {
+  free_heap();
+  init_memory();
+  build_reference_heap(LONG_TAIL);
+  TempDir dir;
+  std::string name = dir.file("sparse.wks");
+  ASSERT_TRUE(save_workspace(name.c_str()));
+  Bytes image = read_file(name);
+  ASSERT_EQ(image, reference_bytes(LONG_TAIL));
+  ASSERT_EQ(restore_image_bytes(image.data(), image.size()).status, ImageOutcome::RESTORED);
+  ASSERT_EQ(sym_value(obarray_symbol), node_of(643));
+  EXPECT_EQ(node_of(array_ordinal(LONG_TAIL))->type, ARRAY);
+  Bytes cut(image.begin(), image.end() - 1);
+  EXPECT_EQ(restore_image_bytes(cut.data(), cut.size()).status, ImageOutcome::REFUSED);
+  change_every_byte(image, false);
 }
 
 // True when the save signals an error.
