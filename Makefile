@@ -27,6 +27,7 @@ stress:
 
 bench: all
 	@bench/run
+	@bench/image
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
