@@ -18,6 +18,23 @@ char* copy_text(const char* text) {
   return copy;
 }
 
+bool begin_at(ReplacementFile* r, const char* name);
+
+// What the symbolic link name points to, as a path from the current directory; malloc'd.
+char* link_target(const char* name) {
+  char target[4096];
+  ssize_t n = readlink(name, target, sizeof target - 1);
+  if (n <= 0) return nullptr;
+  target[n] = 0;
+  const char* slash = strrchr(name, '/');
+  size_t dir = target[0] == '/' || !slash ? 0 : static_cast<size_t>(slash - name + 1);
+  char* path = static_cast<char*>(malloc(dir + static_cast<size_t>(n) + 1));
+  if (!path) return nullptr;
+  memcpy(path, name, dir);
+  memcpy(path + dir, target, static_cast<size_t>(n) + 1);
+  return path;
+}
+
 void clear(ReplacementFile* r) {
   free(r->temp_name);
   free(r->final_name);
@@ -29,6 +46,22 @@ void clear(ReplacementFile* r) {
 
 bool begin_replacement(ReplacementFile* r, const char* name) {
   clear(r);
+  // A symbolic link is kept: the file it names is the one replaced.
+  char* resolved = nullptr;
+  struct stat link;
+  if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
+    resolved = realpath(name, nullptr);
+    if (!resolved) resolved = link_target(name);  // a link to a file not made yet
+    if (resolved) name = resolved;
+  }
+  bool begun = begin_at(r, name);
+  free(resolved);
+  return begun;
+}
+
+namespace {
+
+bool begin_at(ReplacementFile* r, const char* name) {
   struct stat existing;
   bool exists = stat(name, &existing) == 0;
   if (exists && (S_ISDIR(existing.st_mode) || access(name, W_OK) != 0)) return false;
@@ -67,6 +100,8 @@ bool begin_replacement(ReplacementFile* r, const char* name) {
   r->temp_name = temp;
   return true;
 }
+
+}  // namespace
 
 bool commit_replacement(ReplacementFile* r) {
   if (!r->file) return false;

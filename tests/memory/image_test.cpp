@@ -4,6 +4,7 @@
 #include "memory/image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -442,6 +443,24 @@ TEST_F(Image, AFileThatCannotBeMadeGivesFalseAndAMissingOneCannotOpen) {
   EXPECT_FALSE(save_workspace((missing + "/inside.wks").c_str()));
   EXPECT_EQ(restore_image_file(missing.c_str()).status, ImageOutcome::CANNOT_OPEN);
   EXPECT_TRUE(dir.only({}));
+}
+
+TEST_F(Image, SaveReplacesTheFileALinkNamesAndKeepsItsMode) {
+  TempDir dir;
+  std::string target = dir.file("target.wks");
+  std::string link = dir.file("link.wks");
+  ASSERT_EQ(symlink("target.wks", link.c_str()), 0);
+  ASSERT_TRUE(save_workspace(link.c_str()));  // the target does not exist yet
+  ASSERT_TRUE(save_workspace(link.c_str()));
+  struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(read_file(target), reference_bytes());
+  ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+  ASSERT_TRUE(save_workspace(target.c_str()));
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+  EXPECT_TRUE(dir.only({link, target}));
 }
 
 }  // namespace
