@@ -8,6 +8,7 @@
 
 #include "eval/context.h"
 #include "eval/eval.h"
+#include "fresh_workspace.h"
 #include "memory/alloc.h"
 #include "memory/gc.h"
 #include "memory/image.h"
@@ -15,26 +16,13 @@
 #include "symbols/system_symbols.h"
 #include "symbols/toplevel.h"
 
-namespace {
-
-void start_interpreter() {
-  init_interpreter();
-  static ContextFrame init;
-  begin_context(&init, CTX_TOP_LEVEL, NIL);
-  if (RESUME_POINT(init)) __builtin_trap();  // building the workspace must not fail
-  build_fresh_workspace();
-  end_context(&init);
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  start_fresh_workspace();
   image_node_limit = 1 << 20;  // images may not ask for more than 16 MB of nodes here
+  return 0;
 }
 
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool started = false;
-  if (!started) {
-    start_interpreter();
-    started = true;
-  }
   Node* obarray_before = obarray_symbol;
   int32_t nodes_before = node_count;
   ImageOutcome out = restore_image_bytes(data, size);

@@ -15,6 +15,7 @@
 
 #include "eval/context.h"
 #include "eval/eval.h"
+#include "free_heap.h"
 #include "memory/alloc.h"
 #include "memory/gc.h"
 #include "memory/node.h"
@@ -25,22 +26,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Gives back every segment and what hangs off its nodes, so that the leak checker sees nothing.
-void free_heap() {
-  for (NodeSegment* seg = segment_list; seg;) {
-    NodeSegment* next = seg->next;
-    for (int32_t i = 0; i < seg->count; ++i) {
-      Node* n = &seg->nodes[i];
-      if (n->type == STRING) free(n->str.bytes);
-      if (vector_like(n) && n->vec.size > 0) free(n->vec.data);
-    }
-    free(seg);
-    seg = next;
-  }
-  segment_list = last_segment = fixnum_segment = char_segment = nullptr;
-  free_list = NIL;
-}
 
 // A temporary directory on the real file system, removed with its files.
 class TempDir {
@@ -220,7 +205,7 @@ class Image : public ::testing::Test {
     build_reference_heap();
   }
   void TearDown() override {
-    free_heap();
+    free_whole_heap();
     node_segment_size = DEFAULT_SEGMENT_SIZE;
   }
 };
@@ -385,7 +370,7 @@ TEST_F(Image, EverySingleByteChangeIsRefusedOrRestoresToASoundHeap) {
 // A node space much larger than its nodes is checked by searching the runs of records; three
 // changes of each byte.
 TEST_F(Image, ASparseImageIsCheckedAsStrictly) {
-  free_heap();
+  free_whole_heap();
   init_memory();
   build_reference_heap(LONG_TAIL);
   TempDir dir;
