@@ -75,11 +75,11 @@ void write_file(const std::string& name, const Bytes& data) {
 
 // The reference heap, built node by node in two ordinary segments of 16 and 4 nodes, with free
 // nodes before the first live one, between live ones and at the end:
-//   640 free            648 (#\A . -1)        656 free
+//   640 free            648 (#\A . -1)        656 an object of class itself, one variable 7
 //   641 *OBARRAY*       649 (651 . 652)       657 free
 //   642 "*OBARRAY*"     650 the SUBR of CAR   658 #()
 //   643 the table:      651 100000            659 free
-//       #(646 648 658 NIL ... NIL), of the 199 elements that interning needs
+//       #(646 648 658 656 NIL ... NIL), of the 199 elements that interning needs
 //   644 free            652 (653 . 654)
 //   645 (647 . 649)     653 closed file stream, pushed-back end of file
 //   646 (641)           654 string queue (655 . 655)
@@ -119,6 +119,7 @@ void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   buckets[0] = &n[646];
   buckets[1] = &n[648];
   buckets[2] = &m[k];
+  buckets[3] = &m[656];
   vector(&n[643], ARRAY, buckets);
   pair(&n[645], CONS, &n[647], &n[649]);
   pair(&n[646], CONS, &n[641], NIL);
@@ -137,6 +138,7 @@ void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   n[653].stream.saved_char = -1;
   pair(&n[654], UNNAMED_STREAM, &n[655], &n[655]);
   pair(&n[655], CONS, char_node('z'), NIL);
+  vector(&m[656], OBJECT, {&m[656], small_fixnum(7)});
   vector(&m[k], ARRAY, {});
   obarray_symbol = &n[641];
 }
@@ -186,14 +188,16 @@ Bytes reference_bytes(uint32_t tail = SHORT_TAIL) {
   record(9, {0, 0, 0, 0, 0xFF, 0xFF, 0, 0});
   pair(13, offset(655), offset(655));
   pair(3, offset(384 + 'z'), 0);
+  record(8, {2, 0, 0, 0, 0, 0, 0, 0});
   position(offset(k));
   record(10, {0, 0, 0, 0, 0, 0, 0, 0});
   position(0);
   for (uint32_t e : {643u, 650u, 645u, 642u}) put32(&b, offset(e));
   for (const char* p = "*OBARRAY*"; *p; ++p) b.push_back(static_cast<uint8_t>(*p));
   b.push_back(0);
-  for (uint32_t e : {646u, 648u, k}) put32(&b, offset(e));
-  for (int i = 3; i < OBARRAY_SIZE; ++i) put32(&b, 0);
+  for (uint32_t e : {646u, 648u, k, 656u}) put32(&b, offset(e));
+  for (int i = 4; i < OBARRAY_SIZE; ++i) put32(&b, 0);
+  for (uint32_t e : {656u, 7u + 128u}) put32(&b, offset(e));
   return b;
 }
 
@@ -257,6 +261,10 @@ TEST_F(Image, RestoreKeepsTheNodeOrderInSegmentsOfTheCurrentSize) {
   Node* queue = cdr(cdr(rest));
   EXPECT_EQ(car(queue), node_of(655));
   EXPECT_EQ(car(car(queue)), char_node('z'));
+  Node* object = node_of(656);
+  ASSERT_EQ(object->type, OBJECT);
+  EXPECT_EQ(vec_ref(object, 0), object);
+  EXPECT_EQ(vec_ref(object, 1), small_fixnum(7));
   EXPECT_EQ(car(node_of(648)), char_node('A'));
   EXPECT_EQ(cdr(node_of(648)), small_fixnum(-1));
   // The workspace around it is set up again.
