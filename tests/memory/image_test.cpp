@@ -355,14 +355,16 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheWorkspace) {
 
 // Every other value of each byte outside the small integers and characters; there, where the
 // records are all alike, three changes per byte. The collect-at-every-allocation build, where
-// each accepted image costs a collection per allocation, takes every fifth value.
-void change_every_byte(const Bytes& image, bool every_value = true) {
+// each accepted image costs a collection (and a walk of the heap) per allocation, makes the
+// three changes at every stress_stride-th byte only.
+void change_every_byte(const Bytes& image, bool every_value, size_t stress_stride) {
   const size_t table_end = 4 + 640 * 9;
   for (size_t at = 0; at < image.size(); ++at) {
+    if (GC_STRESS && at % stress_stride != 0) continue;
     bool in_table = at >= 4 && at < table_end;
+    bool all = every_value && !in_table && !GC_STRESS;
     for (int delta = 1; delta < 256; ++delta) {
-      if ((in_table || !every_value) && delta != 1 && delta != 0x80 && delta != 0xFF) continue;
-      if (!in_table && GC_STRESS && delta % 5 != 1) continue;
+      if (!all && delta != 1 && delta != 0x80 && delta != 0xFF) continue;
       Bytes changed = image;
       changed[at] = static_cast<uint8_t>(changed[at] ^ delta);
       expect_refused_or_sound(changed, "a changed byte", at);
@@ -372,7 +374,7 @@ void change_every_byte(const Bytes& image, bool every_value = true) {
 }
 
 TEST_F(Image, EverySingleByteChangeIsRefusedOrRestoresToASoundHeap) {
-  change_every_byte(reference_bytes());
+  change_every_byte(reference_bytes(), true, 7);
 }
 
 // A node space much larger than its nodes is checked by searching the runs of records; three
@@ -391,7 +393,7 @@ TEST_F(Image, ASparseImageIsCheckedAsStrictly) {
   EXPECT_EQ(node_of(array_ordinal(LONG_TAIL))->type, ARRAY);
   Bytes cut(image.begin(), image.end() - 1);
   EXPECT_EQ(restore_image_bytes(cut.data(), cut.size()).status, ImageOutcome::REFUSED);
-  change_every_byte(image, false);
+  change_every_byte(image, false, 43);
 }
 
 // True when the save signals an error.
