@@ -79,7 +79,7 @@ enum class SaveStatus { SAVED, BAD_POINTER, VECTOR_TOO_LARGE, STRING_TOO_LONG, W
 
 class ImageWriter {
  public:
-  explicit ImageWriter(FILE* file) : file_(file) { buffer_.reserve(BUFFER_SIZE); }
+  explicit ImageWriter(FILE* file) : file_(file), buffer_(BUFFER_SIZE) {}
 
   SaveStatus write() {
     uint32_t header;
@@ -100,14 +100,14 @@ class ImageWriter {
           expected = current;
         }
         if (SaveStatus s = record(n); s != SaveStatus::SAVED) return s;
+        if (vector_like(n) || n->type == STRING) with_payload_.push_back(n);
         expected += 2;
       }
     }
     memset(bytes, 0, IMAGE_POSITION_SIZE);
     put(bytes, IMAGE_POSITION_SIZE);
-    for (NodeSegment* seg = segment_list; seg; seg = seg->next)
-      for (int32_t i = 0; i < seg->count; ++i)
-        if (SaveStatus s = payload(&seg->nodes[i]); s != SaveStatus::SAVED) return s;
+    for (const Node* n : with_payload_)
+      if (SaveStatus s = payload(n); s != SaveStatus::SAVED) return s;
     flush();
     return failed_ ? SaveStatus::WRITE_FAILED : SaveStatus::SAVED;
   }
@@ -118,18 +118,17 @@ class ImageWriter {
   static constexpr size_t BUFFER_SIZE = 1 << 20;
 
   void put(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    if (buffer_.size() + n > BUFFER_SIZE) flush();
+    if (used_ + n > BUFFER_SIZE) flush();
     if (n > BUFFER_SIZE) {
-      if (fwrite(b, 1, n, file_) != n) failed_ = true;
+      if (fwrite(p, 1, n, file_) != n) failed_ = true;
       return;
     }
-    buffer_.insert(buffer_.end(), b, b + n);
+    memcpy(buffer_.data() + used_, p, n);
+    used_ += n;
   }
   void flush() {
-    if (!buffer_.empty() && fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-      failed_ = true;
-    buffer_.clear();
+    if (used_ > 0 && fwrite(buffer_.data(), 1, used_, file_) != used_) failed_ = true;
+    used_ = 0;
   }
 
   SaveStatus bad(const Node* n, SaveStatus s) {
@@ -207,6 +206,8 @@ class ImageWriter {
   FILE* file_;
   OffsetMap offsets_;
   std::vector<uint8_t> buffer_;
+  size_t used_ = 0;
+  std::vector<const Node*> with_payload_;  // in ordinal order, for the payload section
   bool failed_ = false;
   const Node* offender_ = nullptr;
 };
