@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all run test check-tools sanitize stress clean format bench
+.PHONY: all run test check-tools sanitize stress clean format bench install
 
 all: check-tools $(BUILD)/Makefile
 	@$(MAKE) --no-print-directory -C $(BUILD) -j$(JOBS)
@@ -24,6 +26,10 @@ sanitize:
 
 stress:
 	@$(MAKE) --no-print-directory test BUILD=build-stress CMAKE_FLAGS="-DNORVO_GC_STRESS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+
+# Installs norvo and norvo(1) under PREFIX, staged below DESTDIR when that is set.
+install: all
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: all
 	@bench/run

@@ -6,6 +6,7 @@ A transcript file is a table of cases:
 
     === title of the case
     @args -v prog          command-line arguments (optional)
+    @env NAME=value        an environment variable for the run (optional, repeatable)
     @file prog.lsp         a file made in the case's directory, up to @end (optional, repeatable)
     (print 1)
     @end
@@ -39,6 +40,7 @@ class Case:
         self.title = title
         self.line = line
         self.args = []
+        self.env = {}
         self.files = []
         self.skip_stress = False
         self.raw = False
@@ -75,6 +77,9 @@ def parse(path):
             word, _, rest = raw.partition(b" ")
             if word == b"@args":
                 case.args = [a.decode() for a in rest.split()]
+            elif word == b"@env":
+                name, _, value = rest.decode().partition("=")
+                case.env[name] = value
             elif word == b"@file":
                 file_name = rest.decode()
                 file_lines = []
@@ -128,7 +133,7 @@ def run_case(norvo, case, cwd, stack_kb, timeout):
     stdin = b"\n".join(case.input) + (b"\n" if case.input else b"")
     proc = subprocess.run([norvo] + case.args, input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout,
-                          preexec_fn=limit_stack)
+                          preexec_fn=limit_stack, env=dict(os.environ, **case.env))
     return proc.returncode, proc.stdout
 
 

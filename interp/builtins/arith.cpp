@@ -1,6 +1,6 @@
 // Arithmetic and comparison: the variadic operators, the one-argument functions, the numeric
 // predicates and the chained comparisons (one routine per family, chosen by an operation
-// code), GCD and the random-number generator behind RANDOM.
+// code), GCD and RANDOM over the host's generator.
 //
 // A FIXNUM is a 32-bit integer that wraps modulo 2^32. Signed overflow is undefined in C++, so
 // every operation that can overflow goes through uint32_t, whose conversion back to int32_t
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "eval/errors.h"
+#include "host/system.h"
 #include "memory/alloc.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -148,25 +149,11 @@ int32_t truncate_double(double x) {
   return static_cast<int32_t>(x);
 }
 
-// Park-Miller minimal standard generator (16807 mod 2^31 - 1) by Schrage's decomposition, so
-// that no product leaves 32 bits. The state lives for the whole run; nothing resets it.
-int32_t random_state = 1;
-
-int32_t next_random() {
-  if (random_state <= 0) random_state = 1;
-  int32_t hi = random_state / 127773;
-  int32_t lo = random_state % 127773;
-  int32_t t = 16807 * lo - 2836 * hi;
-  if (t < 0) t += 2147483647;
-  random_state = t;
-  return t;
-}
-
-// The whole 32-bit bound is used; the remainder takes the sign of the (positive) state, so a
-// negative bound gives 0 .. |bound| - 1. A bound of 0 would divide by zero.
+// The whole 32-bit bound is used; the generator is the host's. A bound of 0 would divide by
+// zero.
 int32_t random_below(int32_t bound) {
   if (bound == 0) division_by_zero();
-  return next_random() % bound;  // the state is below 2^31 - 1, so INT_MIN cannot trap here
+  return host_random(bound);
 }
 
 Node* arith_unary(char op) {

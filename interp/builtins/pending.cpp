@@ -12,15 +12,6 @@ PENDING(method_class_answer)  // slot 12
 PENDING(method_object_isnew)  // slot 13
 PENDING(method_object_class)  // slot 14
 PENDING(method_object_show)   // slot 15
-PENDING(builtin_open)         // OPEN
-PENDING(builtin_close)        // CLOSE
-PENDING(builtin_dribble)      // DRIBBLE
-PENDING(builtin_type_of)      // TYPE-OF
-PENDING(builtin_exit)         // EXIT
-PENDING(builtin_peek)         // PEEK
-PENDING(builtin_poke)         // POKE
-PENDING(builtin_address_of)   // ADDRESS-OF
 PENDING(builtin_send)         // SEND
 PENDING(builtin_send_super)   // SEND-SUPER
-PENDING(builtin_system)       // SYSTEM
 PENDING(builtin_get_key)      // GET-KEY

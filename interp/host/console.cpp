@@ -129,7 +129,9 @@ void enter_raw_mode() {
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(0, TCSAFLUSH, &raw) != 0) return;
   modes_changed = true;
-  atexit(restore_terminal);
+  static bool registered = false;
+  if (!registered) atexit(restore_terminal);
+  registered = true;
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
     signal(sig, restore_and_reraise);
   struct sigaction action {};
@@ -332,4 +334,17 @@ void host_interrupt_check() {
       show_memory_status();
     }
   }
+}
+
+void console_suspend() {
+  console_flush_output();
+  restore_terminal();
+}
+
+// The user's own modes are put back first, so that a child that left the terminal changed
+// does not become what the interpreter restores at its end.
+void console_resume() {
+  if (!terminal) return;
+  tcsetattr(0, TCSANOW, &saved_modes);
+  enter_raw_mode();
 }

@@ -16,3 +16,8 @@ void console_flush_input();
 void console_break_line();
 void console_flush_output();
 void host_interrupt_check();
+
+// Around a child program on the terminal: the user's own modes while it runs, then the
+// interpreter's again. Both do nothing when the input is not a terminal.
+void console_suspend();
+void console_resume();

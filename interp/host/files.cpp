@@ -2,11 +2,33 @@
 #include "host/files.h"
 
 #include <stdio.h>  // getc_unlocked and putc_unlocked
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 // The interpreter is single-threaded, so the unlocked byte routines are safe and keep a file
 // read or written one byte at a time cheap.
 
-FILE* open_text_file(const char* name, const char* mode) { return fopen(name, mode); }
+FILE* open_text_file(const char* name, const char* mode) {
+  FILE* f = fopen(name, mode);
+  if (!f) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
+
+FILE* open_named_file(const char* name, size_t length, const char* mode) {
+  if (strlen(name) != length) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return open_text_file(name, mode);
+}
 
 void close_file(FILE* f) {
   if (f) fclose(f);

@@ -22,6 +22,7 @@ int32_t segment_count = 0;
 int32_t node_segment_size = DEFAULT_SEGMENT_SIZE;
 int64_t bytes_allocated = 0;
 int32_t gc_count = 0;
+int32_t stack_factor = 1;
 
 Node*** eval_base = nullptr;
 Node*** eval_limit = nullptr;
@@ -112,14 +113,15 @@ void init_memory() {
   obarray_symbol = NIL;
   clear_gc_roots();
 
+  const int32_t eval_size = EVAL_STACK_SIZE * stack_factor;
+  const int32_t arg_size = ARG_STACK_SIZE * stack_factor;
   if (!eval_block)
-    eval_block = static_cast<Node***>(calloc(EVAL_STACK_SIZE + STACK_RESERVE, sizeof(Node**)));
-  if (!arg_base)
-    arg_base = static_cast<Node**>(calloc(ARG_STACK_SIZE + STACK_RESERVE, sizeof(Node*)));
+    eval_block = static_cast<Node***>(calloc(eval_size + STACK_RESERVE, sizeof(Node**)));
+  if (!arg_base) arg_base = static_cast<Node**>(calloc(arg_size + STACK_RESERVE, sizeof(Node*)));
   if (!eval_block || !arg_base) fatal_error("insufficient memory");
   eval_base = eval_block + STACK_RESERVE;
-  eval_top = eval_base + EVAL_STACK_SIZE;
-  arg_top = arg_base + ARG_STACK_SIZE;
+  eval_top = eval_base + eval_size;
+  arg_top = arg_base + arg_size;
   end_overflow_report();
   reset_stacks();
 }

@@ -58,6 +58,10 @@ extern Node** arg_sp;
 extern Node** frame_ptr;
 extern Node** arg_limit;  // arg_top, or the end of the ArgStack's reserve during a report
 constexpr int STACK_RESERVE = 100;
+// Both stacks are made stack_factor times their sizes above; set before init_memory, for
+// programs that recurse deeper than the sizes allow (the -s option). Never changed later.
+extern int32_t stack_factor;
+constexpr int32_t MAX_STACK_FACTOR = 64;
 void end_overflow_report();  // a transfer has landed: the reserves are closed again
 
 [[noreturn]] void eval_stack_overflow();

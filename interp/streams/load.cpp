@@ -32,6 +32,11 @@ Node* name_with_extension(const char* name) {
 // A transfer that passes the frame for an outer one (TOP-LEVEL, CLEAN-UP, THROW) leaves the
 // file open, and the collector closes it with the unreachable stream.
 bool load_file(const char* name, bool verbose, bool print) {
+  return load_file(name, strlen(name), verbose, print);
+}
+
+bool load_file(const char* name, size_t length, bool verbose, bool print) {
+  if (strlen(name) != length) return false;  // a zero byte inside cannot name a file
   Node* full_name;
   Node* stream;
   Node* expr;
@@ -44,7 +49,7 @@ bool load_file(const char* name, bool verbose, bool print) {
     used = str_text(full_name);
   }
   stream = make_file_stream(nullptr);
-  FILE* file = open_text_file(used, "r");
+  FILE* file = open_stream_file(used, strlen(used), "r");
   if (!file) {
     unprotect(3);
     return false;
@@ -81,7 +86,7 @@ Node* builtin_load() {
   Node* value;
   if (get_keyword_arg(k_VERBOSE, &value)) verbose = value != NIL;
   if (get_keyword_arg(k_PRINT, &value)) print = value != NIL;
-  bool loaded = load_file(str_text(name), verbose, print);
+  bool loaded = load_file(str_text(name), static_cast<size_t>(str_len(name)), verbose, print);
   unprotect();
   return lisp_bool(loaded);
 }

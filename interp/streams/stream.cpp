@@ -6,6 +6,7 @@
 
 #include "eval/errors.h"
 #include "host/console.h"
+#include "host/files.h"
 #include "memory/alloc.h"
 #include "symbols/system_symbols.h"
 #include "syntax/printer.h"
@@ -20,8 +21,7 @@ int file_get(Node* s) {
   FILE* f = s->stream.file;
   if (!f) return -1;  // a closed stream reads as end of file
   if (f == stdin || f == stderr) return console_get_char();
-  int c = getc_unlocked(f);
-  return c == EOF ? -1 : c;
+  return file_get_byte(f);
 }
 
 [[noreturn]] void bad_stream() { lisp_fail("bad stream"); }
@@ -95,7 +95,7 @@ void stream_put_char(Node* s, int c) {
   if (f == stdout || f == stderr) {
     console_put_char(f, c);
   } else if (f != stdin) {
-    putc_unlocked(c, f);
+    file_put_byte(c, f);
   }
 }
 

@@ -2,6 +2,8 @@
 // to the stream held by a standard stream symbol.
 #pragma once
 
+#include <cstddef>
+
 #include "memory/node.h"
 
 extern int output_count;  // characters written to any stream, NIL included
@@ -11,6 +13,10 @@ void stream_unget_char(Node* s, int c);
 int stream_peek_char(Node* s);
 void stream_put_char(Node* s, int c);
 void stream_put_text(Node* s, const char* text);
+
+// Opens a named file for a stream (as open_named_file), collecting once to close unreachable
+// streams when the process has no file left; may therefore run Lisp code (*GC-HOOK*).
+FILE* open_stream_file(const char* name, size_t length, const char* mode);
 
 // True when the FILE-STREAM's file is one of the host's standard handles.
 bool console_file(FILE* f);

@@ -8,10 +8,13 @@
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/console.h"
+#include "host/files.h"
+#include "host/system.h"
 #include "memory/alloc.h"
 #include "memory/image.h"
 #include "streams/load.h"
 #include "streams/stream.h"
+#include "symbols/command_line.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 #include "syntax/reader.h"
@@ -21,33 +24,26 @@ bool restart_is_fatal = true;
 
 namespace {
 
-struct CommandLine {
-  const char* transcript = nullptr;
-  bool print_loaded = false;
-};
-
-CommandLine scan_options(int argc, char** argv) {
-  CommandLine options;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (a[0] != '-') continue;
-    if (a[1] == 't' || a[1] == 'T') options.transcript = a + 2;
-    if (a[1] == 'v' || a[1] == 'V') options.print_loaded = true;
-  }
-  return options;
-}
-
+// Files the program left open are flushed too, as the host would at exit.
 void close_transcript() {
-  if (transcript_file) fclose(transcript_file);
+  close_file(transcript_file);
   transcript_file = nullptr;
+  fflush(nullptr);
 }
 
 void open_transcript(const char* name) {
-  transcript_file = fopen(name, "w");
+  transcript_file = open_text_file(name, "w");
   if (!transcript_file) {
     text_to_stdout("error: can't open transcript file: ");
     text_to_stdout(name);
   }
+}
+
+// The native stack that deeper interpreter stacks can fill: a level of Lisp recursion takes
+// under a kilobyte of native stack (several in a sanitizer build), and the default stacks hold
+// about 70 levels. Beyond what the host grants, the stack guard still reports an overflow.
+uint64_t native_stack_for(int32_t factor) {
+  return factor > 1 ? (uint64_t{8} + static_cast<uint64_t>(factor)) << 20 : 0;
 }
 
 void reset_after_transfer() {
@@ -114,7 +110,9 @@ void init_interpreter() {
 }
 
 int norvo_main(int argc, char** argv) {
-  CommandLine options = scan_options(argc, argv);
+  CommandLine options = scan_command_line(argc, argv);
+  stack_factor = options.stack_factor;
+  host_reserve_native_stack(native_stack_for(stack_factor));
   host_start("NORVO version 2.0");
   init_interpreter();
 
