@@ -461,6 +461,8 @@ Node* image_file_name(Node* name) {
 
 }  // namespace
 
+bool write_heap_image(FILE* file) { return write_image(file).status == SaveStatus::SAVED; }
+
 ImageOutcome restore_image_bytes(const uint8_t* data, size_t size) {
   NewHeap heap;
   {

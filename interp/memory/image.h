@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 constexpr int32_t IMAGE_FIELD_LIMIT = 65535;
 
@@ -42,6 +43,11 @@ struct ImageOutcome {
 };
 ImageOutcome restore_image_file(const char* name);
 ImageOutcome restore_image_bytes(const uint8_t* data, size_t size);
+
+// Writes the heap as it is (no collection first) to an open file; false when it cannot be
+// written. For tests and fuzzing, which check that what a restore accepts saves and restores
+// again.
+bool write_heap_image(FILE* file);
 
 // The largest node space an image may ask for; lowered by the fuzz target.
 extern int64_t image_node_limit;

@@ -1,9 +1,10 @@
 // Fuzz target for the image reader: arbitrary bytes are restored as a workspace image. A
 // refused image must leave the workspace as it was; an image that is accepted must give a
-// heap that the collector can walk and in which symbols can be interned. Nothing may crash,
-// overrun a buffer or leak.
+// heap that the collector can walk and in which symbols can be interned, and that saves to an
+// image that is accepted again. Nothing may crash, overrun a buffer or leak.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "eval/context.h"
@@ -40,5 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     collect_garbage();
   }
   end_context(&frame);
+  // What was accepted saves, and the saved image is accepted again.
+  char* again = nullptr;
+  size_t length = 0;
+  FILE* memory = open_memstream(&again, &length);
+  if (!memory || !write_heap_image(memory)) __builtin_trap();
+  fclose(memory);
+  ImageOutcome back = restore_image_bytes(reinterpret_cast<uint8_t*>(again), length);
+  free(again);
+  if (back.status != ImageOutcome::RESTORED) __builtin_trap();
   return 0;
 }

@@ -325,6 +325,19 @@ void exercise_restored_heap() {
   end_context(&frame);
 }
 
+// The heap as an image, written to memory.
+Bytes heap_image() {
+  char* data = nullptr;
+  size_t length = 0;
+  FILE* memory = open_memstream(&data, &length);
+  bool written = memory && write_heap_image(memory);
+  if (memory) fclose(memory);
+  Bytes image;
+  if (written) image.assign(data, data + length);
+  free(data);
+  return image;
+}
+
 void expect_refused_or_sound(const Bytes& image, const char* what, size_t where) {
   Snapshot before = snapshot();
   ImageOutcome out = restore_image_bytes(image.data(), image.size());
@@ -332,6 +345,10 @@ void expect_refused_or_sound(const Bytes& image, const char* what, size_t where)
     ASSERT_TRUE(heap_is_sound()) << what << " at " << where;
     exercise_restored_heap();
     ASSERT_TRUE(heap_is_sound()) << what << " at " << where;
+    Bytes again = heap_image();  // what was accepted saves and is accepted again
+    ImageOutcome back = restore_image_bytes(again.data(), again.size());
+    ASSERT_EQ(back.status, ImageOutcome::RESTORED)
+        << what << " at " << where << ": " << back.reason;
     return;
   }
   ASSERT_EQ(out.status, ImageOutcome::REFUSED) << what << " at " << where;
@@ -353,18 +370,39 @@ TEST_F(Image, EveryTruncationIsRefusedAndLeavesTheWorkspace) {
   EXPECT_EQ(restore_image_bytes(longer.data(), longer.size()).status, ImageOutcome::REFUSED);
 }
 
-// Every other value of each byte outside the small integers and characters; there, where the
-// records are all alike, three changes per byte. The collect-at-every-allocation build, where
-// each accepted image costs a collection (and a walk of the heap) per allocation, makes the
-// three changes at every stress_stride-th byte only.
-void change_every_byte(const Bytes& image, bool every_value, size_t stress_stride) {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+constexpr bool SANITIZED = __has_feature(address_sanitizer);
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// How thoroughly the bytes are changed. In the normal build every other value of each byte
+// outside the small integers and characters, and three changes of each byte of those, whose
+// records are all alike. The sanitizer build flips each bit of each byte instead of trying
+// every value; the collect-at-every-allocation build, where each accepted image costs a
+// collection and a walk of the heap per allocation, makes three changes at some bytes only.
+struct Changes {
+  bool every_value;  // else three changes per byte
+  size_t sanitized_stride;
+  size_t stress_stride;
+};
+
+bool tried(int delta, bool every_value, bool in_table) {
+  bool three = delta == 1 || delta == 0x80 || delta == 0xFF;
+  if (in_table || !every_value || GC_STRESS) return three;
+  if (SANITIZED) return three || (delta & (delta - 1)) == 0;  // the single bits
+  return true;
+}
+
+void change_every_byte(const Bytes& image, Changes c) {
   const size_t table_end = 4 + 640 * 9;
-  for (size_t at = 0; at < image.size(); ++at) {
-    if (GC_STRESS && at % stress_stride != 0) continue;
+  size_t stride = GC_STRESS ? c.stress_stride : SANITIZED ? c.sanitized_stride : 1;
+  for (size_t at = 0; at < image.size(); at += stride) {
     bool in_table = at >= 4 && at < table_end;
-    bool all = every_value && !in_table && !GC_STRESS;
     for (int delta = 1; delta < 256; ++delta) {
-      if (!all && delta != 1 && delta != 0x80 && delta != 0xFF) continue;
+      if (!tried(delta, c.every_value, in_table)) continue;
       Bytes changed = image;
       changed[at] = static_cast<uint8_t>(changed[at] ^ delta);
       expect_refused_or_sound(changed, "a changed byte", at);
@@ -374,7 +412,7 @@ void change_every_byte(const Bytes& image, bool every_value, size_t stress_strid
 }
 
 TEST_F(Image, EverySingleByteChangeIsRefusedOrRestoresToASoundHeap) {
-  change_every_byte(reference_bytes(), true, 7);
+  change_every_byte(reference_bytes(), {true, 1, 7});
 }
 
 // A node space much larger than its nodes is checked by searching the runs of records; three
@@ -393,7 +431,7 @@ TEST_F(Image, ASparseImageIsCheckedAsStrictly) {
   EXPECT_EQ(node_of(array_ordinal(LONG_TAIL))->type, ARRAY);
   Bytes cut(image.begin(), image.end() - 1);
   EXPECT_EQ(restore_image_bytes(cut.data(), cut.size()).status, ImageOutcome::REFUSED);
-  change_every_byte(image, false, 43);
+  change_every_byte(image, {false, 5, 43});
 }
 
 // True when the save signals an error.
