@@ -8,6 +8,7 @@
 
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "host/console.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/args.h"
@@ -467,7 +468,10 @@ Node* builtin_reverse() {
 Node* builtin_last() {
   Node* list = next_list();
   last_arg();
-  while (consp(list) && cdr(list) != NIL) list = cdr(list);
+  while (consp(list) && cdr(list) != NIL) {
+    host_poll_stop();  // a circular list never ends
+    list = cdr(list);
+  }
   return list;
 }
 
@@ -485,6 +489,7 @@ Node* builtin_member() {
   protect_keep(&test.function);
   protect_keep(&list);  // a test function may unlink the rest of the list
   for (; consp(list); list = cdr(list)) {
+    host_poll_stop();
     if (test_matches(test, item, car(list))) break;
   }
   unprotect(2);
@@ -501,6 +506,7 @@ Node* builtin_assoc() {
   protect_keep(&alist);  // a test function may unlink the rest of the alist
   protect(&entry);       // or the entry being tested
   for (; consp(alist); alist = cdr(alist)) {
+    host_poll_stop();
     entry = car(alist);
     if (consp(entry) && test_matches(test, item, car(entry))) {
       found = entry;
@@ -527,8 +533,10 @@ Node* builtin_length() {
     case CONS:
       // No list holds more conses than the heap has nodes: a longer walk is going round a
       // circle, which would otherwise count forever and overflow the count.
-      for (; consp(value); value = cdr(value))
+      for (; consp(value); value = cdr(value)) {
+        host_poll_stop();
         if (++n > MAX_HEAP_NODES) lisp_fail("bad argument");
+      }
       break;
     default:
       bad_arg_type(value);
@@ -668,7 +676,10 @@ Node* builtin_nconc() {
     } else {
       result = list;
     }
-    while (consp(cdr(list))) list = cdr(list);
+    while (consp(cdr(list))) {
+      host_poll_stop();
+      list = cdr(list);
+    }
     tail = list;
   }
   Node* last = next_arg();

@@ -14,4 +14,3 @@ PENDING(method_object_class)  // slot 14
 PENDING(method_object_show)   // slot 15
 PENDING(builtin_send)         // SEND
 PENDING(builtin_send_super)   // SEND-SUPER
-PENDING(builtin_get_key)      // GET-KEY

@@ -54,18 +54,21 @@ void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
   if (!sequential) var_env = *frame;
 }
 
+// A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
+// can be stopped.
+inline void poll_as_eval() {
+  if (--sample_counter <= 0) {
+    sample_counter = 100;
+    host_interrupt_check();
+  }
+}
+
 // The body of LOOP, forever; only a transfer leaves it.
 [[noreturn]] void loop_work(Node** body, int count) {
   bool evaluates = false;
   for (int i = 0; i < count; ++i) evaluates = evaluates || consp(body[i]);
   if (!evaluates) {
-    // Nothing is evaluated, so poll for the break keys as eval would.
-    for (;;) {
-      if (--sample_counter <= 0) {
-        sample_counter = 100;
-        host_interrupt_check();
-      }
-    }
+    for (;;) poll_as_eval();
   }
   for (;;) {
     for (int i = 0; i < count; ++i) {
@@ -175,6 +178,7 @@ Node* counted_loop_result(const CountedLoop* loop) {
 
 Node* dolist_work(CountedLoop* loop) {
   for (; consp(loop->source); loop->source = cdr(loop->source)) {
+    poll_as_eval();
     set_cdr(loop->binding, car(loop->source));
     arg_cursor = loop->body;
     arg_count = loop->body_count;
@@ -187,6 +191,7 @@ Node* dolist_work(CountedLoop* loop) {
 Node* dotimes_work(CountedLoop* loop) {
   const int32_t n = fixval(loop->source);  // the whole 32-bit count, read once
   for (int32_t i = 0; i < n; ++i) {
+    poll_as_eval();
     set_cdr(loop->binding, make_fixnum(i));
     arg_cursor = loop->body;
     arg_count = loop->body_count;

@@ -1,24 +1,27 @@
-// The console: line input from a terminal (raw mode, our own line editor) or from a pipe,
-// output buffered for both standard handles in the order it was written, the transcript copy.
+// The console: line input from a terminal (through the line editor) or from a pipe, output
+// buffered for both standard handles in the order it was written, the break-key poll, GET-KEY
+// and the transcript copy.
 #include "host/console.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "eval/context.h"
 #include "eval/errors.h"
+#include "host/keys.h"
+#include "host/line_editor.h"
+#include "host/terminal.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
+#include "symbols/args.h"
+#include "symbols/builtin_list.h"
 
 FILE* transcript_file = nullptr;
+int screen_column = 0;
 
 namespace {
 
@@ -40,18 +43,32 @@ void write_all(int fd, const char* p, size_t n) {
   }
 }
 
-// Output to a terminal is written at the end of every line, so that a long computation shows
-// its lines as they come; output to a pipe or file waits for the buffer to fill or for a read.
-bool line_flushed[3] = {false, false, false};
+// Output to a terminal shows up as it comes, yet without a system call per line: a line feed
+// writes the buffer when the last write is FLUSH_DELAY_MS old, and the evaluator's poll writes
+// what has waited that long. Output to a pipe or file waits for a full buffer or a read.
+constexpr long FLUSH_DELAY_MS = 10;
+bool is_terminal[3] = {false, false, false};
+long last_flush_ms = 0;
 
-void out_byte(int fd, char c) {
+long coarse_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+inline void out_byte(int fd, char c) {
   if (fd != out_fd || out_used == sizeof out_buffer) {
     console_flush_output();
     out_fd = fd;
   }
   out_buffer[out_used++] = c;
-  if (c == '\n' && line_flushed[fd]) console_flush_output();
+  if (c == '\n' && is_terminal[fd] && coarse_ms() - last_flush_ms >= FLUSH_DELAY_MS)
+    console_flush_output();
 }
+
+// The text of the current screen row, for a line that is drawn again.
+char row_text[256];
+int row_length = 0;
 
 // Input from a pipe or file: read in blocks; a line of any length passes whole.
 unsigned char in_buffer[1 << 16];
@@ -91,193 +108,7 @@ int raw_byte() {
   return in_buffer[in_next++];
 }
 
-// Terminal state.
-bool terminal = false;
-termios saved_modes;
-bool modes_changed = false;
-
-// Keys that arrive while no line is being typed raise SIGIO, which only sets this flag; the
-// break-key poll then reads them. Polling therefore costs a flag test until a key is pressed.
-volatile sig_atomic_t keys_arrived = 0;
-int saved_file_flags = -1;
-
-void note_keys(int) { keys_arrived = 1; }
-
-void restore_terminal() {
-  if (saved_file_flags >= 0) {
-    fcntl(0, F_SETFL, saved_file_flags);
-    saved_file_flags = -1;
-  }
-  if (modes_changed) {
-    tcsetattr(0, TCSAFLUSH, &saved_modes);
-    modes_changed = false;
-  }
-}
-
-void restore_and_reraise(int sig) {
-  restore_terminal();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void enter_raw_mode() {
-  if (tcgetattr(0, &saved_modes) != 0) return;
-  termios raw = saved_modes;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-  raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(0, TCSAFLUSH, &raw) != 0) return;
-  modes_changed = true;
-  static bool registered = false;
-  if (!registered) atexit(restore_terminal);
-  registered = true;
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-    signal(sig, restore_and_reraise);
-  struct sigaction action {};
-  action.sa_handler = note_keys;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGIO, &action, nullptr);
-  int flags = fcntl(0, F_GETFL);
-  if (flags >= 0 && fcntl(0, F_SETOWN, getpid()) == 0 && fcntl(0, F_SETFL, flags | O_ASYNC) == 0)
-    saved_file_flags = flags;
-}
-
-// A key waiting on the terminal, or 0.
-int key_poll() {
-  pollfd p{0, POLLIN, 0};
-  unsigned char c;
-  if (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) && read(0, &c, 1) == 1) return c;
-  return 0;
-}
-
-void show_memory_status() {
-  char text[80];
-  snprintf(text, sizeof text, "\n[ Free: %d, GC calls: %d, Total: %ld ]",
-           static_cast<int16_t>(free_count), gc_count, static_cast<long>(bytes_allocated));
-  text_to_stderr(text);
-  console_flush_output();  // no line feed follows
-}
-
-// The terminal line editor: a line is edited until Enter, then delivered byte by byte.
-unsigned char* line_buffer = nullptr;
-int* line_starts = nullptr;
-int line_capacity = 0;
-int line_count = 0;  // while typing: bytes typed; while delivering: bytes left
-int line_next = 0;
-int screen_column = 0;
-
-void screen_put(char c) { out_byte(1, c); }
-
-bool grow_line() {
-  int capacity = line_capacity ? line_capacity * 2 : 256;
-  auto* bytes = static_cast<unsigned char*>(realloc(line_buffer, static_cast<size_t>(capacity)));
-  if (!bytes) return false;
-  line_buffer = bytes;
-  auto* starts =
-      static_cast<int*>(realloc(line_starts, static_cast<size_t>(capacity) * sizeof(int)));
-  if (!starts) return false;
-  line_starts = starts;
-  line_capacity = capacity;
-  return true;
-}
-
-int key_wait() {
-  console_flush_output();
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(0, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
-    return -1;
-  }
-}
-
-int terminal_get_char() {
-  if (line_count > 0) {
-    --line_count;
-    return line_buffer[line_next++];
-  }
-  line_count = 0;
-  for (;;) {
-    int c = key_wait();
-    if (c < 0 || c == 26 || c == saved_modes.c_cc[VEOF]) {  // end of input
-      console_break_line();
-      return -1;
-    }
-    if (line_count + 1 >= line_capacity && !grow_line()) continue;  // no room: key dropped
-    if (c == 13 || c == 10) {
-      line_buffer[line_count++] = 10;
-      screen_put('\n');
-      screen_column = 0;
-      if (transcript_file) fwrite(line_buffer, 1, static_cast<size_t>(line_count), transcript_file);
-      line_next = 0;
-      --line_count;
-      return line_buffer[line_next++];
-    }
-    if (c == 8 || c == 127) {
-      if (line_count == 0) continue;
-      --line_count;
-      while (line_starts[line_count] < screen_column) {
-        screen_put(8);
-        screen_put(' ');
-        screen_put(8);
-        --screen_column;
-      }
-      continue;
-    }
-    if (c == 9 || (c >= 32 && c <= 126)) {
-      line_buffer[line_count] = static_cast<unsigned char>(c);
-      line_starts[line_count] = screen_column;
-      if (c == 9) {
-        do {
-          screen_put(' ');
-          ++screen_column;
-        } while (screen_column % 8 != 0);
-      } else {
-        screen_put(static_cast<char>(c));
-        ++screen_column;
-      }
-      ++line_count;
-      continue;
-    }
-    console_break_line();
-    if (c == 3) to_top_level();
-    if (c == 7) cleanup_break();
-    if (c == 16) continue_break();
-    return c;
-  }
-}
-
-}  // namespace
-
-void host_start(const char* banner) {
-  terminal = isatty(0);
-  line_flushed[1] = isatty(1);
-  line_flushed[2] = isatty(2);
-  if (terminal) enter_raw_mode();
-  for (const char* p = banner; *p; ++p) out_byte(1, *p);
-  out_byte(1, '\n');
-  screen_column = line_count = line_next = 0;
-}
-
-void console_flush_output() {
-  if (out_used) write_all(out_fd, out_buffer, out_used);
-  out_used = 0;
-}
-
-void host_finish() {
-  console_flush_output();
-  restore_terminal();
-}
-
-void host_exit(int status) {
-  host_finish();
-  _exit(status);
-}
-
-int console_get_char() {
-  if (terminal) return terminal_get_char();
+int pipe_get_char() {
   if (!mid_line && transcript_file && in_next < in_end) copy_line_to_transcript();
   int c = raw_byte();
   if (!mid_line && transcript_file && c >= 0 && in_next == 1) {
@@ -290,19 +121,112 @@ int console_get_char() {
   return c;
 }
 
+bool terminal = false;        // standard input is a terminal, in raw mode
+int second_code = -1;         // GET-KEY: the scan code still to deliver of an extended key
+bool breaks_waiting = false;  // a Ctrl-B or Ctrl-T left in the queue by a library loop's poll
+
+// While the status line is written no key acts: its own output would poll again, and the
+// keys after a Ctrl-T wait until the line is out.
+bool showing_status = false;
+
+void show_memory_status() {
+  showing_status = true;
+  char text[80];
+  snprintf(text, sizeof text, "\n[ Free: %d, GC calls: %d, Total: %ld ]",
+           static_cast<int16_t>(free_count), gc_count, static_cast<long>(bytes_allocated));
+  text_to_stderr(text);
+  console_flush_output();  // no line feed follows
+  showing_status = false;
+}
+
+// Reads the keys that have come and acts on the break keys among them, in order.
+void act_on_break_keys(bool stop_only) {
+  key_read_available();
+  bool others_left = false;
+  while (int key = key_take_break(stop_only, &others_left)) {
+    if (key == 2) {
+      breaks_waiting = false;
+      console_break_line();
+      break_here("BREAK", no_value());
+    } else if (key == 3) {
+      breaks_waiting = false;
+      console_break_line();
+      to_top_level();
+    } else {
+      show_memory_status();
+    }
+  }
+  breaks_waiting = others_left;
+}
+
+inline void poll_keys() {
+  if ((keys_signalled || breaks_waiting) && !showing_status) act_on_break_keys(false);
+}
+
+}  // namespace
+
+void host_start(const char* banner) {
+  terminal = terminal_start();
+  for (int fd = 1; fd <= 2; ++fd) is_terminal[fd] = isatty(fd);
+  for (const char* p = banner; *p; ++p) out_byte(1, *p);
+  out_byte(1, '\n');
+  screen_column = row_length = 0;
+  line_editor_reset();
+}
+
+void console_flush_output() {
+  if (out_used) write_all(out_fd, out_buffer, out_used);
+  out_used = 0;
+  last_flush_ms = coarse_ms();
+}
+
+void host_finish() {
+  console_flush_output();
+  terminal_restore();
+}
+
+void host_exit(int status) {
+  host_finish();
+  _exit(status);
+}
+
+int console_get_char() {
+  if (!terminal) return pipe_get_char();
+  if (breaks_waiting) {  // the computation they were meant for is over
+    key_drop_break_keys();
+    breaks_waiting = false;
+  }
+  return line_editor_get_char();
+}
+
 void console_put_char(FILE* which, int c) {
-  host_interrupt_check();
-  out_byte(which == stderr ? 2 : 1, static_cast<char>(c));
-  if (c == '\n')
-    screen_column = 0;
-  else
+  poll_keys();
+  int fd = which == stderr ? 2 : 1;
+  out_byte(fd, static_cast<char>(c));
+  if (c == '\n') {
+    screen_column = row_length = 0;
+  } else {
     ++screen_column;
+    if (row_length < static_cast<int>(sizeof row_text))
+      row_text[row_length++] = static_cast<char>(c);
+  }
   if (transcript_file) putc(c, transcript_file);
 }
 
+void screen_write(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) out_byte(1, text[i]);
+}
+
+const char* console_row_text(int* length) {
+  *length = row_length;
+  return row_text;
+}
+
 void console_flush_input() {
+  showing_status = false;  // an error while writing it has unwound to here
   if (terminal) {
-    screen_column = line_count = line_next = 0;
+    screen_column = 0;
+    line_editor_reset();
     return;
   }
   // What is left of the current line is dropped, as the terminal drops its delivered line.
@@ -317,34 +241,46 @@ void console_break_line() {
   console_put_char(stdout, '\n');
 }
 
-// Break keys are polled only on a terminal; a pipe carries program text, not keys. A polled
-// key is consumed: Ctrl-B opens a break loop, Ctrl-C goes to the top level, Ctrl-T shows the
-// memory status, and any other key is dropped.
+// Break keys are polled only on a terminal; a pipe carries program text, not keys. Output that
+// has waited for a while is written here too, so that a computation that prints little still
+// shows it.
 void host_interrupt_check() {
-  if (!keys_arrived) return;
-  keys_arrived = 0;
-  while (int k = key_poll()) {
-    if (k == 2) {
-      console_break_line();
-      break_here("BREAK", no_value());
-    } else if (k == 3) {
-      console_break_line();
-      to_top_level();
-    } else if (k == 20) {
-      show_memory_status();
-    }
+  poll_keys();
+  if (out_used && is_terminal[out_fd] && coarse_ms() - last_flush_ms >= FLUSH_DELAY_MS)
+    console_flush_output();
+}
+
+void host_stop_check() {
+  if (!showing_status) act_on_break_keys(true);
+}
+
+// Keys as GET-KEY delivers them: an extended key as 0 and then its scan code. On a pipe the
+// input bytes are the keys, and the end of the input reads as Ctrl-Z.
+int console_get_key() {
+  if (second_code >= 0) {
+    int code = second_code;
+    second_code = -1;
+    return code;
   }
+  if (!terminal) {
+    console_flush_output();
+    int c = raw_byte();
+    return c < 0 ? 26 : c;
+  }
+  int key = key_wait(false);
+  if (key == KEY_END) return 26;
+  if (is_extended_key(key)) {
+    second_code = key - EXTENDED_KEY;
+    return 0;
+  }
+  return key;
 }
 
-void console_suspend() {
-  console_flush_output();
-  restore_terminal();
+Node* builtin_get_key() {
+  last_arg();
+  return make_fixnum(console_get_key());
 }
 
-// The user's own modes are put back first, so that a child that left the terminal changed
-// does not become what the interpreter restores at its end.
-void console_resume() {
-  if (!terminal) return;
-  tcsetattr(0, TCSANOW, &saved_modes);
-  enter_raw_mode();
-}
+void console_suspend() { terminal_release(); }
+
+void console_resume() { terminal_reclaim(); }

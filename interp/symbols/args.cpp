@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eval/errors.h"
+#include "host/console.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
@@ -75,6 +76,7 @@ bool needs_extension(const char* name) {
 bool equal(Node* a, Node* b) {
   check_native_stack();
   for (;;) {
+    host_poll_stop();  // two circular lists compare for ever
     if (eql(a, b)) return true;
     if (!a || !b || a->type != b->type) return false;
     if (a->type == STRING) return strcmp(a->str.bytes, b->str.bytes) == 0;

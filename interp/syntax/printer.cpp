@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "eval/errors.h"
+#include "host/console.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
 #include "symbols/args.h"
@@ -251,6 +252,7 @@ void print_list(Node* stream, Node* list, bool escapes) {
   protect_keep(&list);
   put(stream, '(');
   for (;;) {
+    host_poll_stop();  // a circular list prints for ever, also where no output is polled
     print_value(stream, car(list), escapes);
     list = cdr(list);
     if (!consp(list)) break;
