@@ -33,6 +33,7 @@ install: all
 
 bench: all
 	@bench/run
+	@bench/terminal
 	@bench/image
 
 format:
@@ -47,3 +48,4 @@ check-tools:
 	@command -v python3 >/dev/null || { echo "python3 is missing: install the Debian package python3"; exit 1; }
 	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: install the Debian package libgtest-dev"; exit 1; }
 	@command -v tmux >/dev/null || { echo "tmux is missing: install the Debian package tmux"; exit 1; }
+	@test -f /usr/include/ncursesw/curses.h || { echo "ncursesw is missing: install the Debian package libncurses-dev"; exit 1; }
