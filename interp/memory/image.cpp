@@ -17,6 +17,7 @@
 #include "memory/alloc.h"
 #include "memory/gc.h"
 #include "memory/image_format.h"
+#include "memory/node_reserve.h"
 #include "streams/stream.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -419,11 +420,12 @@ void install_heap(NewHeap* heap) {
   free_list = NIL;
   free_count = 0;
   gc_count = 0;
-  obarray_symbol = heap->obarray;
-  unbound_marker = NIL;  // until the set-up finds *UNBOUND* again
-  *heap = NewHeap{};
-
+  // Every cell outside the heap that held a node of the old one is cleared, *UNBOUND* among
+  // them until the set-up finds it again; then only the symbol table is a root.
   clear_gc_roots();
+  obarray_symbol = heap->obarray;
+  *heap = NewHeap{};
+  init_node_reserve();  // its block went with the old heap if it had joined it
   init_evaluator();
   reset_stacks();
   break_level = 0;
