@@ -1,4 +1,5 @@
-; The workspace of the image benchmark: about a million live nodes of every common kind.
+; The workspace of the image benchmark: about a million live nodes of every common kind,
+; objects included.
 (setq numbers nil)
 (dotimes (i 200000) (setq numbers (cons (+ i 1000) numbers)))
 (setq texts nil)
@@ -13,3 +14,7 @@
 (defun square (x) (* x x))
 (setq closures nil)
 (dotimes (i 20000) (setq closures (cons (let ((n i)) (lambda (x) (+ x n))) closures)))
+(setq point (send class :new '(x y)))
+(send point :answer :isnew '(a b) '((setq x a) (setq y b) self))
+(setq points nil)
+(dotimes (i 20000) (setq points (cons (send point :new i (* 2 i)) points)))
