@@ -10,6 +10,7 @@
 #include "button.h"
 #include "chdir_dialog.h"
 #include "cluster.h"
+#include "demo_editor.h"
 #include "desktop.h"
 #include "dialog.h"
 #include "file_dialog.h"
@@ -223,7 +224,17 @@ void TDemoApp::start() {
   r.b.y = r.a.y + 1;
   clock_ = new TClockView(r);
   insert(clock_);
+  installDemoEditor(desktop);
+  bool edit = false;  // the files after "-e" open in editor windows
   for (const std::string& f : files_) {
+    if (f == "-e") {
+      edit = true;
+      continue;
+    }
+    if (edit) {
+      if (openDemoEditor(desktop, f, 1)) enableCommand(cmCloseAll);
+      continue;
+    }
     if (hasWildcards(f)) {
       auto* d = new TFileDialog(f, "Открыть файл", "~И~мя", fdOpenButton | fdHelpButton, 100);
       if (executeDialog(d) != cmCancel) openWindow(d->getFileName());
@@ -335,6 +346,9 @@ void TDemoApp::handleEvent(TEvent& event) {
   switch (event.message.command) {
     case cmAbout:
       aboutBox();
+      break;
+    case cmHelp:
+      showDemoHelp(currentHelpCtx());
       break;
     case cmNew:
       openWindow("");
