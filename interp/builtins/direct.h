@@ -63,13 +63,8 @@ inline bool two_fixnums(Node** args, int count) {
   return count == 2 && fixnump(args[0]) && fixnump(args[1]);
 }
 
-// A result with a shared node needs no allocation; any other is left to the routine, whose
-// 32-bit wrapping agrees with the exact value inside the shared range.
-inline bool shared_fixnum(int64_t n, Node** value) {
-  if (n < FIXNUM_CACHE_LOW || n > FIXNUM_CACHE_HIGH) return false;
-  *value = small_fixnum(static_cast<int>(n));
-  return true;
-}
+// Sums and differences wrap around in 32 bits, as the routines compute them.
+inline int32_t wrapped(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
 
 inline bool list_part(Node* list, bool want_car, Node** value) {
   if (consp(list)) {
@@ -83,52 +78,71 @@ inline bool list_part(Node* list, bool want_car, Node** value) {
 
 }  // namespace direct_builtins
 
-// The value of a call of the SUBR fun on its count arguments at args, when the call is one that
-// can neither fail, allocate nor evaluate: then nothing (no hook, break loop, backtrace or
-// collection) could ever see the frame the call would have made current, and the caller drops
-// the frame unfinished. False leaves the call to the built-in's own routine, which gives the
-// same value in those cases and handles all the others.
-inline bool direct_builtin_value(const Node* fun, Node** args, int count, Node** value) {
+enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
+
+// What a call of the SUBR fun on its count arguments at args gives, when the call is one that
+// can neither fail nor evaluate: DIRECT_VALUE with *value, for a call that also allocates
+// nothing, so that nothing (no hook, break loop, backtrace or collection) could ever see the
+// frame it would have made current and the caller drops the frame unfinished; DIRECT_NEW_FIXNUM
+// with *number, an integer result without a shared node, which the caller makes with the
+// frame current, as the routine would. NOT_DIRECT_CALL leaves the call to the routine, which
+// handles all the other cases.
+inline DirectCall direct_builtin_call(const Node* fun, Node** args, int count, Node** value,
+                                      int32_t* number) {
   using namespace direct_builtins;
   uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
-  if (slot >= FUNCTION_TABLE_SIZE) return false;
+  if (slot >= FUNCTION_TABLE_SIZE) return NOT_DIRECT_CALL;
+  int32_t n;
   switch (ops[slot]) {
     case NOT_DIRECT:
-      return false;
+      return NOT_DIRECT_CALL;
     case PLUS:
-      return two_fixnums(args, count) &&
-             shared_fixnum(int64_t{fixval(args[0])} + fixval(args[1]), value);
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = wrapped(int64_t{fixval(args[0])} + fixval(args[1]));
+      break;
     case MINUS:
-      return two_fixnums(args, count) &&
-             shared_fixnum(int64_t{fixval(args[0])} - fixval(args[1]), value);
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = wrapped(int64_t{fixval(args[0])} - fixval(args[1]));
+      break;
     case ONE_PLUS:
-      return count == 1 && fixnump(args[0]) && shared_fixnum(int64_t{fixval(args[0])} + 1, value);
+      if (count != 1 || !fixnump(args[0])) return NOT_DIRECT_CALL;
+      n = wrapped(int64_t{fixval(args[0])} + 1);
+      break;
     case ONE_MINUS:
-      return count == 1 && fixnump(args[0]) && shared_fixnum(int64_t{fixval(args[0])} - 1, value);
+      if (count != 1 || !fixnump(args[0])) return NOT_DIRECT_CALL;
+      n = wrapped(int64_t{fixval(args[0])} - 1);
+      break;
     case LESS:
-      if (!two_fixnums(args, count)) return false;
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
       *value = lisp_bool(fixval(args[0]) < fixval(args[1]));
-      return true;
+      return DIRECT_VALUE;
     case GREATER:
-      if (!two_fixnums(args, count)) return false;
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
       *value = lisp_bool(fixval(args[0]) > fixval(args[1]));
-      return true;
+      return DIRECT_VALUE;
     case NUM_EQUAL:
-      if (!two_fixnums(args, count)) return false;
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
       *value = lisp_bool(fixval(args[0]) == fixval(args[1]));
-      return true;
+      return DIRECT_VALUE;
     case NULL_TEST:
-      if (count != 1) return false;
+      if (count != 1) return NOT_DIRECT_CALL;
       *value = lisp_bool(!args[0]);
-      return true;
+      return DIRECT_VALUE;
     case EQ_TEST:
-      if (count != 2) return false;
+      if (count != 2) return NOT_DIRECT_CALL;
       *value = lisp_bool(args[0] == args[1]);
-      return true;
+      return DIRECT_VALUE;
     case CAR_OF:
-      return count == 1 && list_part(args[0], true, value);
+      return count == 1 && list_part(args[0], true, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case CDR_OF:
-      return count == 1 && list_part(args[0], false, value);
+      return count == 1 && list_part(args[0], false, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    default:
+      return NOT_DIRECT_CALL;
   }
-  return false;
+  if (n < FIXNUM_CACHE_LOW || n > FIXNUM_CACHE_HIGH) {
+    *number = n;
+    return DIRECT_NEW_FIXNUM;
+  }
+  *value = small_fixnum(n);
+  return DIRECT_VALUE;
 }

@@ -129,9 +129,18 @@ Node* eval_form(Node* form) {
       if (traced_name) return eval_traced(fun, args, traced_name);
       int count;
       Node** frame = push_eval_args_unfinished(fun, args, &count);
-      if (direct_builtin_value(fun, frame + 3, count, &value)) {
-        arg_sp = frame;
-        return value;
+      int32_t number;
+      switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
+        case DIRECT_VALUE:
+          arg_sp = frame;
+          return value;
+        case DIRECT_NEW_FIXNUM:  // the node may collect: the frame is current meanwhile
+          finish_frame(frame, count);
+          value = make_fixnum(number);
+          pop_frame();
+          return value;
+        case NOT_DIRECT_CALL:
+          break;
       }
       finish_frame(frame, count);
       value = run_builtin(fun, count);
