@@ -3,6 +3,7 @@
 // and the transcript copy.
 #include "host/console.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -163,9 +164,24 @@ inline void poll_keys() {
   if ((keys_signalled || breaks_waiting) && !showing_status) act_on_break_keys(false);
 }
 
+// A standard handle that the process was started without is opened on /dev/null: otherwise the
+// first file the program opens would take its number, and the console would read its input from
+// that file or write its output into it.
+void open_missing_standard_handles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 void host_start(const char* banner) {
+  open_missing_standard_handles();
   terminal = terminal_start();
   for (int fd = 1; fd <= 2; ++fd) is_terminal[fd] = isatty(fd);
   for (const char* p = banner; *p; ++p) out_byte(1, *p);

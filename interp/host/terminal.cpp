@@ -218,7 +218,12 @@ int terminal_width() {
   return 80;
 }
 
-int terminal_eof_key() { return user_modes.c_cc[VEOF]; }
+// None when the user has switched the key off (stty eof undef): the code that marks it so is 0,
+// which Ctrl-Space types, and that must not end the input.
+int terminal_eof_key() {
+  cc_t key = user_modes.c_cc[VEOF];
+  return key == _POSIX_VDISABLE ? KEY_END : key;
+}
 
 int key_wait(bool report_redraw) {
   for (;;) {

@@ -77,6 +77,19 @@ def first_steps(t, cwd, norvo):
     finally:
         term.close()
 
+    # With the end-of-file key switched off, the code that marks it so (0, which Ctrl-Space
+    # types) used to end the program.
+    term = Terminal(f"sh -c 'stty eof undef; {norvo}; echo finished; sleep 30'", cwd)
+    try:
+        t.check(term.wait_for("> "), "the prompt with no end-of-file key", term)
+        term.keys("C-Space")
+        term.line("1")
+        term.line("'alive")
+        t.check(term.wait_for("ALIVE\n> "), "Ctrl-Space does not end the input", term)
+        t.check("finished" not in term.screen(), "the program goes on", term)
+    finally:
+        term.close()
+
 
 def editing_keys(t, cwd, norvo):
     term = session(cwd, norvo)
