@@ -4,6 +4,7 @@
 #include "host/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,11 +33,21 @@ char out_buffer[1 << 15];
 size_t out_used = 0;
 int out_fd = 1;
 
+// A handle that another program left non-blocking refuses a read or write for which it is not
+// ready: the call then waits as it would on a blocking handle, rather than taking the refusal
+// for the end of the input or dropping the output. True when the call is worth trying again.
+bool retry_after(int fd, short events) {
+  if (errno == EINTR) return true;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready{fd, events, 0};
+  return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (retry_after(fd, POLLOUT)) continue;
       return;  // a failing console write is ignored
     }
     p += w;
@@ -97,7 +108,7 @@ int raw_byte() {
     console_flush_output();
     ssize_t n;
     do n = read(0, in_buffer, sizeof in_buffer);
-    while (n < 0 && errno == EINTR);
+    while (n < 0 && retry_after(0, POLLIN));
     if (n <= 0) {
       in_eof = true;
       return -1;
