@@ -233,6 +233,15 @@ def typed_ahead(t, cwd, norvo):
         term.keys("C-c")
         t.check(term.wait_for("> (list 1)\n(1)\n> (list 2)\n(2)\n> "),
                 "pasted lines are all read", term)
+        # The break-key poll after each delivered line used to scan all the text still queued,
+        # so that reading a long paste took time in the square of its length.
+        term.clear()
+        paste = os.path.join(cwd, "paste.txt")
+        with open(paste, "w") as f:
+            f.write("".join("(+ %d 1)\n" % i for i in range(200000)) + "'pasted\n")
+        term.tmux(["load-buffer", paste])
+        term.tmux(["paste-buffer", "-t", term.session])
+        t.check(term.wait_for("> 'pasted\nPASTED\n> ", 120), "a long paste is read whole", term)
     finally:
         term.close()
     # Keys typed while init.lsp is loaded are kept too.
