@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives norvo in a real pseudo-terminal through tmux: the line editor's keys, the echo, the
 history, lines wider than the terminal, keys typed ahead, GET-KEY, the break keys during
-computations, long output and the library's long loops, and the end-of-input keys."""
+computations, long output and the library's long loops, the end-of-input keys, and output
+shown before a read that waits."""
 import os
 import sys
 import time
@@ -347,10 +348,37 @@ def output_into_pipe(t, cwd, norvo):
         term.close()
 
 
+def waiting_read(t, cwd, norvo):
+    # Output written before a read of a file that waits (a FIFO whose writer is slow) used to
+    # stay in the console's buffer until the read was over.
+    fifo = os.path.join(cwd, "slow.fifo")
+    os.mkfifo(fifo)
+    term = session(cwd, norvo)
+    try:
+        term.line('(progn (setq f (open "slow.fifo")) (princ "Name? ") (read-line f))')
+        writer = None
+        end = time.time() + 5
+        while writer is None and time.time() < end:
+            try:
+                writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)  # once norvo reads it
+            except OSError:
+                time.sleep(0.05)
+        t.check(writer is not None, "the FIFO is opened", term)
+        if writer is not None:
+            t.check(term.wait_for("(read-line f))\nName? "), "output before a waiting read shows",
+                    term)
+            os.write(writer, b"answer\n")
+            os.close(writer)
+            t.check(term.wait_for('Name? "answer"\n> '), "the read gets its line", term)
+    finally:
+        term.close()
+        os.remove(fifo)
+
+
 def main():
     return run_groups("terminal test", [
         first_steps, editing_keys, transcript, plain_terminal, wrapping, typed_ahead, get_key,
-        break_keys, output_into_pipe])
+        break_keys, output_into_pipe, waiting_read])
 
 
 if __name__ == "__main__":
