@@ -1,12 +1,12 @@
-# The two set-up commands: `make run` builds and starts norvo, `make test` builds and runs every
-# test. `make` alone builds the release programs into build/.
+# The set-up commands: `make run` builds and starts norvo, `make edit` builds and starts lispedit,
+# `make test` builds and runs every test. `make` alone builds the release programs into build/.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all run test check-tools sanitize stress clean format bench install
+.PHONY: all run edit test check-tools sanitize stress clean format bench install deb
 
 all: check-tools $(BUILD)/Makefile
 	@$(MAKE) --no-print-directory -C $(BUILD) -j$(JOBS)
@@ -16,6 +16,9 @@ $(BUILD)/Makefile:
 
 run: all
 	@$(BUILD)/norvo
+
+edit: all
+	@$(BUILD)/lispedit
 
 test: all
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
@@ -27,13 +30,20 @@ sanitize:
 stress:
 	@$(MAKE) --no-print-directory test BUILD=build-stress CMAKE_FLAGS="-DNORVO_GC_STRESS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo"
 
-# Installs norvo and norvo(1) under PREFIX, staged below DESTDIR when that is set.
+# Installs norvo, lispedit, the help file and both manual pages under PREFIX, staged below
+# DESTDIR when that is set.
 install: all
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of both programs, in $(BUILD).
+deb: all
+	@command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps is missing: install the Debian package dpkg-dev"; exit 1; }
+	@cd $(BUILD) && cpack -G DEB
 
 bench: all
 	@bench/run
 	@bench/terminal
+	@bench/run_lispedit
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -13,6 +13,8 @@ A transcript file is a table of cases:
     @skip-stress           not run in the collect-at-every-allocation build
     @raw                   compare the whole output, banner and final prompt included
     @status 0              expected exit status (default 0)
+    @mask-addresses        node addresses in the output, as in #<Object: #55d0c8>, compare
+                           as #<Object: #...>
     (input lines ...)
     ---
     (expected output lines ...)
@@ -23,12 +25,14 @@ before the first case are comments.
 """
 import argparse
 import os
+import re
 import resource
 import subprocess
 import sys
 import tempfile
 
 BANNER = b"NORVO version 2.0\n"
+ADDRESS = re.compile(rb": #[0-9a-f]+>")
 
 
 class Case:
@@ -41,6 +45,7 @@ class Case:
         self.skip_stress = False
         self.raw = False
         self.status = 0
+        self.mask_addresses = False
         self.input = []
         self.expected = []
 
@@ -82,6 +87,8 @@ def parse(path):
                 case.skip_stress = True
             elif word == b"@raw":
                 case.raw = True
+            elif word == b"@mask-addresses":
+                case.mask_addresses = True
             elif word == b"@status":
                 case.status = int(rest)
             else:
@@ -98,11 +105,25 @@ def parse(path):
     return cases
 
 
-def run_case(norvo, case, stack_kb, timeout):
-    def limit_stack():
-        if stack_kb:
-            size = stack_kb * 1024
+def run_case(norvo, case, limits, timeout):
+    def apply_limits():
+        if limits.stack_kb:
+            size = limits.stack_kb * 1024
             resource.setrlimit(resource.RLIMIT_STACK, (size, size))
+        if limits.address_space_mb:
+            size = limits.address_space_mb << 20
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+    env = dict(os.environ, **case.env)
+    # Environment strings lie above main's frame and count against the stack limit. The host
+    # passes at most a quarter of the stack limit of them, and no single string of more than
+    # 128 KB, so the padding is cut to keep it and the environment already there within that.
+    padding = limits.env_kb * 1024
+    if limits.stack_kb:
+        held = sum(len(k) + len(v) + 2 for k, v in env.items())
+        padding = min(padding, limits.stack_kb * 1024 // 4 - 8192 - held)
+    for i in range(0, max(padding, 0), 32768):
+        env[f"NORVO_TEST_PADDING_{i}"] = "x" * min(32768, padding - i)
 
     with tempfile.TemporaryDirectory(prefix="norvo-test-") as cwd:
         for name, content in case.files:
@@ -112,8 +133,8 @@ def run_case(norvo, case, stack_kb, timeout):
                 f.write(content)
         stdin = b"\n".join(case.input) + (b"\n" if case.input else b"")
         proc = subprocess.run([norvo] + case.args, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout,
-                              preexec_fn=limit_stack, env=dict(os.environ, **case.env))
+                              stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout, env=env,
+                              preexec_fn=apply_limits)
     return proc.returncode, proc.stdout
 
 
@@ -125,6 +146,8 @@ def expected_output(case):
 
 
 def actual_output(case, out):
+    if case.mask_addresses:
+        out = ADDRESS.sub(b": #...>", out)
     if case.raw:
         return out
     if out.startswith(BANNER):
@@ -143,6 +166,8 @@ def main():
     parser.add_argument("--norvo", required=True)
     parser.add_argument("--stress", action="store_true", help="skip @skip-stress cases")
     parser.add_argument("--stack-kb", type=int, default=0, help="native stack limit")
+    parser.add_argument("--address-space-mb", type=int, default=0, help="address-space limit")
+    parser.add_argument("--env-kb", type=int, default=0, help="environment padding")
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("files", nargs="+")
     opts = parser.parse_args()
@@ -156,7 +181,7 @@ def main():
             total += 1
             where = f"{path}:{case.line}: {case.title}"
             try:
-                status, out = run_case(norvo, case, opts.stack_kb, opts.timeout)
+                status, out = run_case(norvo, case, opts, opts.timeout)
             except subprocess.TimeoutExpired:
                 print(f"FAIL {where}: timed out")
                 failed += 1

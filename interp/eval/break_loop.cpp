@@ -28,8 +28,21 @@ void break_loop(const char* header, const char* continue_message, const char* me
   ContextFrame frame;
   begin_context(&frame, CTX_BREAK_LOOP, s_T);
   volatile int code = 0;
+  // An error that lands here before any input was read since the last one came before this
+  // loop could read (the prompt failed, or the loop itself lies too deep for the reader): it
+  // would come again for ever, so the loop is left as at end of input.
+  volatile int64_t input_seen = input_count;
   for (;;) {
     if (int landed = RESUME_POINT(frame)) {
+      if (landed == CTX_BREAK) {
+        bool too_deep = prompt_read_overflowed && !room_to_read_at(__builtin_frame_address(0));
+        if (too_deep || input_count == input_seen) {
+          code = CTX_CLEANUP;
+          break;
+        }
+        prompt_read_overflowed = false;
+        input_seen = input_count;
+      }
       if (landed == CTX_CLEANUP) {
         code = CTX_CLEANUP;
         break;
@@ -47,7 +60,7 @@ void break_loop(const char* header, const char* continue_message, const char* me
     char prompt[24];
     snprintf(prompt, sizeof prompt, "%d> ", break_level);
     text_to_debug(prompt);
-    if (!read_expression(debug_stream(), &expr)) {
+    if (!read_at_prompt(debug_stream(), &expr)) {
       code = CTX_CLEANUP;
       break;
     }

@@ -23,6 +23,7 @@ void begin_context(ContextFrame* frame, int kind, Node* tag) {
   frame->saved_arg_count = arg_count;
   frame->saved_frame_ptr = frame_ptr;
   frame->saved_arg_sp = arg_sp;
+  frame->saved_break_level = break_level;
   context_top = frame;
 }
 
@@ -49,23 +50,22 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   arg_count = landing->saved_arg_count;
   frame_ptr = landing->saved_frame_ptr;
   arg_sp = landing->saved_arg_sp;
+  break_level = landing->saved_break_level;
   jump_value = value;
   end_overflow_report();
   native_stack_limit = native_stack_guard;
   _longjmp(landing->resume, kind);
 }
 
+// The frame is left as it is: the transfer carries the label, and the tagbody finds the
+// statement after it when the transfer lands. A clean-up form on the way may send the transfer
+// elsewhere, and the tagbody must then still hold its whole body for later GOs.
 void go_to_tag(Node* label) {
   for (ContextFrame* f = context_top; f; f = f->outer) {
     if (!(f->kind & CTX_GO)) continue;
     Node** statements = f->saved_arg_cursor;
-    for (int i = 0; i < f->saved_arg_count; ++i) {
-      if (statements[i] == label) {
-        f->saved_arg_cursor = statements + i + 1;
-        f->saved_arg_count = f->saved_arg_count - i - 1;
-        jump_to(f, CTX_GO, NIL);
-      }
-    }
+    for (int i = 0; i < f->saved_arg_count; ++i)
+      if (statements[i] == label) jump_to(f, CTX_GO, label);
   }
   lisp_fail("no target for GO");
 }

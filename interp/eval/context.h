@@ -7,8 +7,9 @@
 // on the whole suite. Locals of the creating routine that change after the resumption point is
 // set and are read after a transfer lands must be volatile or live in protected cells.
 //
-// A frame saves eval_sp, the argument registers and the three environments; a transfer
-// restores them from its landing frame, undoing dynamic bindings down to the saved dyn_env.
+// A frame saves eval_sp, the argument registers, the three environments and the break level; a
+// transfer restores them from its landing frame, undoing dynamic bindings down to the saved
+// dyn_env.
 #pragma once
 
 #include <csetjmp>
@@ -44,6 +45,7 @@ struct ContextFrame {
   Node* saved_var_env;
   Node* saved_fun_env;
   Node* saved_dyn_env;
+  int saved_break_level;  // so that a transfer out of a break loop leaves its level too
 };
 
 extern ContextFrame* context_top;

@@ -26,6 +26,13 @@ extern char* native_stack_limit;  // the guard, or lower while an overflow is re
 extern char* native_stack_guard;
 void init_stack_guard();
 [[noreturn]] void native_stack_overflow();
+// Set when the reader at a prompt ran out of one of the three stacks: the break loop that
+// prompted lies too deep to read, and the error goes back through the break levels to the first
+// one with room to read.
+extern bool prompt_read_overflowed;
+void note_stack_overflow();  // sets prompt_read_overflowed when the reader at a prompt overflowed
+// An eighth of each stack above the current one and of the native stack above frame.
+bool room_to_read_at(const void* frame);
 inline void check_native_stack() {
   if (static_cast<char*>(__builtin_frame_address(0)) < native_stack_limit) native_stack_overflow();
 }

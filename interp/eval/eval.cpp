@@ -1,8 +1,10 @@
 // The evaluator: forms to values, environment lookups and dynamic bindings.
 #include "eval/eval.h"
 
+#include "eval/context.h"
 #include "eval/errors.h"
 #include "host/console.h"
+#include "memory/gc.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
@@ -26,6 +28,7 @@ void locate_eval_cells() {
 }
 
 void init_evaluator() {
+  add_global_root(&jump_value);  // read by the routine a transfer lands in
   var_env = fun_env = dyn_env = NIL;
   arg_cursor = nullptr;
   arg_count = 0;
@@ -79,6 +82,26 @@ Node* eval_body(Node* body) {
   return value;
 }
 
+namespace {
+
+// A traced call of a SUBR or a LAMBDA closure. The name may be a symbol that nothing else
+// holds once the call has begun (an uninterned symbol that the arguments or the call cut out
+// of the form and of *TRACELIST*), so it is protected from before the arguments are evaluated
+// until the exit line is written.
+Node* eval_traced(Node* fun, Node* args, Node* name) {
+  protect_keep(&name);
+  int count = push_eval_args(fun, args);  // the frame keeps fun alive
+  trace_enter(name, count, frame_ptr + 3);
+  Node* value = fun->type == SUBR ? run_builtin(fun, count)
+                                  : call_closure(frame_ptr[1], count, frame_ptr + 3);
+  trace_exit(name, value);
+  pop_frame();
+  unprotect();
+  return value;
+}
+
+}  // namespace
+
 Node* eval_form(Node* form) {
   check_native_stack();
   Node* fun = car(form);
@@ -102,10 +125,9 @@ Node* eval_form(Node* form) {
   Node* value;
   switch (fun->type) {
     case SUBR: {
+      if (traced_name) return eval_traced(fun, args, traced_name);
       int count = push_eval_args(fun, args);
-      if (traced_name) trace_enter(traced_name, count, frame_ptr + 3);
       value = run_builtin(fun, count);
-      if (traced_name) trace_exit(traced_name, value);
       pop_frame();
       return value;
     }
@@ -126,10 +148,9 @@ Node* eval_form(Node* form) {
         unprotect();
         return value;
       }
+      if (traced_name) return eval_traced(fun, args, traced_name);
       int count = push_eval_args(fun, args);  // the frame keeps a new closure alive
-      if (traced_name) trace_enter(traced_name, count, frame_ptr + 3);
       value = call_closure(frame_ptr[1], count, frame_ptr + 3);
-      if (traced_name) trace_exit(traced_name, value);
       pop_frame();
       return value;
     }
@@ -138,11 +159,31 @@ Node* eval_form(Node* form) {
   }
 }
 
+Node* env_value_from_object_frame(Node* frame, Node* sym) {
+  Node* value;
+  if (object_var_value(frame->pair.car, sym, &value)) return value;
+  return env_value_in(frame->pair.cdr, sym);
+}
+
+// The search of env_value; an OBJECT frame stores the value when the symbol is one of its
+// variables.
 void set_env_value(Node* sym, Node* value) {
-  if (Node* pair = find_binding(var_env, sym))
-    set_cdr(pair, value);
-  else
-    set_sym_value(sym, value);
+  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    Node* bindings = frame->pair.car;
+    for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) {
+          pair->pair.cdr = value;
+          return;
+        }
+      } else if (objectp(pair)) {
+        if (b == bindings && set_object_var_value(bindings, sym, value)) return;
+        break;
+      }
+    }
+  }
+  set_sym_value(sym, value);
 }
 
 Node* env_function(Node* sym) {
@@ -157,6 +198,8 @@ void set_env_function(Node* sym, Node* value) {
     set_sym_function(sym, value);
 }
 
+// The error keeps the symbol protected while its break loop runs, and nothing allocates
+// between its return and the new lookup.
 Node* lookup_value_retry(Node* sym) {
   Node* v = unbound_marker;
   while (v == unbound_marker) {

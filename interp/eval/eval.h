@@ -39,8 +39,8 @@ Node* eval_form(Node* form);
 // The binding pair of sym in env, or NIL. The environments are lists that Lisp code can reach
 // (a hook receives them, EVALHOOK takes one), so the walk accepts any shape: what is not a
 // cons ends a list, and an entry that is not a pair binds nothing. A binding list whose car is
-// an OBJECT is the frame of a method call, whose variables message sending looks up; it binds
-// nothing here.
+// an OBJECT is the frame of a method call (an OBJECT frame), whose variables message sending
+// looks up; it binds nothing here.
 inline Node* find_binding(Node* env, Node* sym) {
   for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
     for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
@@ -55,11 +55,31 @@ inline Node* find_binding(Node* env, Node* sym) {
   return NIL;
 }
 
-// The value of sym through the variable environment, else its global value; may be unbound.
-inline Node* env_value(Node* sym) {
-  Node* pair = find_binding(var_env, sym);
-  return pair ? pair->pair.cdr : sym_value(sym);
+// The instance and class variables of an OBJECT frame, whose binding list is the pair
+// (object . class): found or not, and the value (objects/classes.cpp).
+bool object_var_value(Node* pair, Node* sym, Node** value);
+bool set_object_var_value(Node* pair, Node* sym, Node* value);
+
+// The value of sym through the frames of env, where an OBJECT frame gives the variables of its
+// object, else its global value; may be unbound. The walk is find_binding's; where the object
+// of an OBJECT frame stands first in a binding list, the rest of the search goes out of line
+// (eval.cpp), so that the inlined walk of ordinary frames stays as small as find_binding.
+Node* env_value_from_object_frame(Node* frame, Node* sym);
+inline Node* env_value_in(Node* env, Node* sym) {
+  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+    for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
+      Node* pair = b->pair.car;
+      if (pair && pair->type == CONS) {
+        if (pair->pair.car == sym) return pair->pair.cdr;
+      } else if (objectp(pair)) {
+        if (b == frame->pair.car) return env_value_from_object_frame(frame, sym);
+        break;
+      }
+    }
+  }
+  return sym_value(sym);
 }
+inline Node* env_value(Node* sym) { return env_value_in(var_env, sym); }
 Node* lookup_value_retry(Node* sym);  // the continuable error, then a new lookup, while unbound
 inline Node* lookup_value(Node* sym) {
   Node* v = env_value(sym);
@@ -132,7 +152,12 @@ void unbound_function_error(Node* sym);
 
 // Closures (lambda_list.cpp).
 Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* env, Node* fenv);
-Node* call_closure(Node* closure, int count, Node** first);
+// Runs the body with the parameters bound in a new frame in front of env, which is the
+// closure's captured environment or, for a method, that with an OBJECT frame in front.
+Node* call_closure_in(Node* closure, int count, Node** first, Node* env);
+inline Node* call_closure(Node* closure, int count, Node** first) {
+  return call_closure_in(closure, count, first, vec_ref(closure, CLO_ENV));
+}
 void bind_args(Node* closure, int count, Node** first);
 Node* make_arg_list(int n, Node** first);
 bool macroexpand_step(Node* fun, Node* forms, Node** out);

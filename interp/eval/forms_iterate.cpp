@@ -323,9 +323,11 @@ void run_tagbody() {
   Node** const start = arg_cursor;
   const int start_count = arg_count;
   if (RESUME_POINT(body)) {
-    // A GO landed here with the registers just after its label; later GOs search from the top.
-    body.saved_arg_cursor = start;
-    body.saved_arg_count = start_count;
+    // A GO landed here carrying its label, which go_to_tag found among these statements.
+    int i = 0;
+    while (i < start_count && start[i] != jump_value) ++i;
+    arg_cursor = start + i + 1;
+    arg_count = start_count - i - 1;
   }
   while (arg_count > 0) {
     Node* statement = *arg_cursor++;

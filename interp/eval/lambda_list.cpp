@@ -248,7 +248,7 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
-Node* call_closure(Node* closure, int count, Node** first) {
+Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   Node* saved_env;
   Node* saved_fenv;
   check_eval_room(2);
@@ -256,7 +256,7 @@ Node* call_closure(Node* closure, int count, Node** first) {
   protect(&saved_fenv);
   saved_env = var_env;
   saved_fenv = fun_env;
-  var_env = make_cons(NIL, vec_ref(closure, CLO_ENV));
+  var_env = make_cons(NIL, env);
   fun_env = vec_ref(closure, CLO_FENV);
   bind_args(closure, count, first);
   Node* value;

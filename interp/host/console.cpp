@@ -15,6 +15,7 @@
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "host/keys.h"
+#include "host/leak_check.h"
 #include "host/line_editor.h"
 #include "host/terminal.h"
 #include "memory/alloc.h"
@@ -214,6 +215,7 @@ void host_finish() {
 
 void host_exit(int status) {
   host_finish();
+  run_leak_check();
   _exit(status);
 }
 

@@ -6,6 +6,7 @@
 
 #include "eval/errors.h"
 #include "memory/gc.h"
+#include "memory/node_reserve.h"
 #include "symbols/symbol_table.h"
 #include "symbols/toplevel.h"
 
@@ -40,35 +41,52 @@ Node*** eval_block = nullptr;  // eval_base minus the reserve
 void eval_stack_overflow() {
   eval_limit = eval_block;
   arg_limit = arg_top + STACK_RESERVE;
+  note_stack_overflow();
   abort_eval("evaluation stack overflow");
 }
 void arg_stack_overflow() {
   eval_limit = eval_block;
   arg_limit = arg_top + STACK_RESERVE;
+  note_stack_overflow();
   abort_eval("argument stack overflow");
 }
 void end_overflow_report() {
   eval_limit = eval_base;
   arg_limit = arg_top;
+  end_reserve_use();
 }
 
-NodeSegment* new_node_segment(int32_t n) {
+namespace {
+size_t segment_bytes(int32_t n) {
+  return sizeof(NodeSegment) + static_cast<size_t>(n) * sizeof(Node);
+}
+}  // namespace
+
+NodeSegment* allocate_node_segment(int32_t n) {
   if (n < 0) return nullptr;
-  size_t bytes = sizeof(NodeSegment) + static_cast<size_t>(n) * sizeof(Node);
-  auto* seg = static_cast<NodeSegment*>(calloc(1, bytes));
+  auto* seg = static_cast<NodeSegment*>(calloc(1, segment_bytes(n)));
   if (!seg) return nullptr;
   seg->count = n;
   seg->next = nullptr;
   seg->nodes = reinterpret_cast<Node*>(seg + 1);
+  return seg;
+}
+
+void link_node_segment(NodeSegment* seg) {
   if (last_segment)
     last_segment->next = seg;
   else
     segment_list = seg;
   last_segment = seg;
-  bytes_allocated += static_cast<int64_t>(bytes);
-  node_count += n;
-  free_count += n;
+  bytes_allocated += static_cast<int64_t>(segment_bytes(seg->count));
+  node_count += seg->count;
+  free_count += seg->count;
   ++segment_count;
+}
+
+NodeSegment* new_node_segment(int32_t n) {
+  NodeSegment* seg = allocate_node_segment(n);
+  if (seg) link_node_segment(seg);
   return seg;
 }
 
@@ -105,6 +123,7 @@ void init_memory() {
 
   obarray_symbol = NIL;
   clear_gc_roots();
+  init_node_reserve();
 
   const int32_t eval_size = EVAL_STACK_SIZE * stack_factor;
   const int32_t arg_size = ARG_STACK_SIZE * stack_factor;
@@ -123,7 +142,7 @@ Node* alloc_node(int type) {
   if (GC_STRESS) stress_collect();
   if (!free_list) {
     find_memory();
-    if (!free_list) abort_eval("insufficient node space");
+    if (!free_list) use_node_reserve();  // returns only with nodes free
   }
   Node* n = free_list;
   free_list = n->pair.cdr;
@@ -141,7 +160,7 @@ Node* make_cons_slow(Node* a, Node* d) {
     if (GC_STRESS) stress_collect();
     if (!free_list) find_memory();
     unprotect(2);
-    if (!free_list) abort_eval("insufficient node space");
+    if (!free_list) use_node_reserve();  // returns only with nodes free
   }
   Node* n = free_list;
   free_list = n->pair.cdr;

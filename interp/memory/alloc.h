@@ -111,7 +111,9 @@ Node* make_unnamed_stream();
 Node* new_vector(int32_t n);
 Node* new_object(Node* cls, int32_t n);                            // callers protect cls
 Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers protect the four
-NodeSegment* new_node_segment(int32_t n);
+NodeSegment* new_node_segment(int32_t n);       // allocate_node_segment, then link_node_segment
+NodeSegment* allocate_node_segment(int32_t n);  // a zero-filled block outside the heap, or null
+void link_node_segment(NodeSegment* seg);       // appends it to the heap and counts its nodes
 
 // The nodes of the two preallocated segments, set whenever the segments are made.
 extern Node* fixnum_nodes;

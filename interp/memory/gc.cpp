@@ -3,23 +3,45 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
+#include "memory/node_reserve.h"
 #include "streams/stream.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
+#include "symbols/toplevel.h"
 
 namespace {
 
 // Vectors whose elements are still to be marked, with the next index of each. Marking nests
-// through vectors without native recursion, so deeply nested arrays cannot overflow the stack.
+// through vectors without native recursion, so deeply nested arrays cannot overflow the native
+// stack, and this stack is a fixed block, so marking needs no memory that could be refused:
+// when it is full, a vector is marked without being queued and the overflow is noted. Once the
+// stack is empty, the heap is scanned for marked vectors with an unmarked element, which are
+// marked from in turn, until a scan queues nothing that overflows. Vectors reached in
+// allocation order lie in scan order, so one scan usually finishes even the deepest nesting.
 struct PendingVector {
   Node* vec;
   int32_t next;
 };
-std::vector<PendingVector> pending_vectors;
+constexpr int MARK_STACK_SIZE = 1 << 14;
+PendingVector mark_stack[MARK_STACK_SIZE];
+int mark_stack_top = 0;
+bool mark_stack_overflowed = false;
+
+void queue_vector(Node* v) {
+  if (mark_stack_top == MARK_STACK_SIZE) {
+    mark_stack_overflowed = true;
+    return;
+  }
+  mark_stack[mark_stack_top++] = {v, 0};
+}
+
+// Few enough to search on each registration; registration happens only at start-up.
+constexpr int MAX_GLOBAL_ROOTS = 256;
+Node** global_roots[MAX_GLOBAL_ROOTS];
+int global_root_count = 0;
 
 bool is_preallocated(const NodeSegment* seg) {
   return seg == fixnum_segment || seg == char_segment;
@@ -54,7 +76,7 @@ void mark_pairs(Node* root) {
         break;
       }
       self->flags |= FLAG_MARKED;
-      if (vector_like(self) && self->vec.size > 0) pending_vectors.push_back({self, 0});
+      if (vector_like(self) && self->vec.size > 0) queue_vector(self);
       break;
     }
     // Ascend.
@@ -77,6 +99,37 @@ void mark_pairs(Node* root) {
         prev->pair.cdr = self;
         self = prev;
         prev = back;
+      }
+    }
+  }
+}
+
+// Marks from each queued vector's elements until the stack is empty.
+void mark_queued_vectors() {
+  while (mark_stack_top > 0) {
+    PendingVector& top = mark_stack[mark_stack_top - 1];
+    if (top.next >= top.vec->vec.size) {
+      --mark_stack_top;
+      continue;
+    }
+    Node* element = top.vec->vec.data[top.next++];
+    if (element) mark_pairs(element);  // may queue more vectors
+  }
+}
+
+// Marks from the unmarked elements of every marked vector: those the stack had no room for.
+void rescan_marked_vectors() {
+  for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
+    if (is_preallocated(seg)) continue;
+    Node* end = seg->nodes + seg->count;
+    for (Node* n = seg->nodes; n < end; ++n) {
+      if (!(n->flags & FLAG_MARKED) || !vector_like(n)) continue;
+      for (int32_t i = 0; i < n->vec.size; ++i) {
+        Node* element = n->vec.data[i];
+        if (element && !(element->flags & FLAG_MARKED)) {
+          mark_pairs(element);
+          mark_queued_vectors();
+        }
       }
     }
   }
@@ -160,6 +213,7 @@ void check_heap() {
 
 void reclaim() {
   mark_node(obarray_symbol);
+  for (int i = 0; i < global_root_count; ++i) mark_node(*global_roots[i]);
   mark_node(var_env);
   mark_node(fun_env);
   mark_node(dyn_env);
@@ -169,6 +223,12 @@ void reclaim() {
 #ifdef NORVO_CHECKS
   check_heap();
 #endif
+}
+
+// The count of collections stops at the largest it can hold rather than wrapping: a long run
+// with a nearly full heap collects at almost every allocation.
+void count_collection() {
+  if (gc_count < INT32_MAX) ++gc_count;
 }
 
 bool gc_flag_set() {
@@ -208,23 +268,26 @@ void report_and_hook(int32_t total, int32_t free_after_sweep) {
 }  // namespace
 
 void clear_gc_roots() {
+  for (int i = 0; i < global_root_count; ++i) *global_roots[i] = NIL;
   var_env = fun_env = dyn_env = NIL;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
 }
 
+void add_global_root(Node** cell) {
+  for (int i = 0; i < global_root_count; ++i)
+    if (global_roots[i] == cell) return;
+  if (global_root_count == MAX_GLOBAL_ROOTS) fatal_error("too many global roots");
+  global_roots[global_root_count++] = cell;
+}
+
 void mark_node(Node* root) {
   if (!root) return;
-  size_t base = pending_vectors.size();
   mark_pairs(root);
-  while (pending_vectors.size() > base) {
-    PendingVector& top = pending_vectors.back();
-    if (top.next >= top.vec->vec.size) {
-      pending_vectors.pop_back();
-      continue;
-    }
-    Node* element = top.vec->vec.data[top.next++];
-    if (element) mark_pairs(element);  // may push onto pending_vectors
+  mark_queued_vectors();
+  while (mark_stack_overflowed) {
+    mark_stack_overflowed = false;
+    rescan_marked_vectors();
   }
 }
 
@@ -258,7 +321,8 @@ void stress_collect() { reclaim(); }
 
 void collect_garbage() {
   reclaim();
-  ++gc_count;
+  count_collection();
+  retake_node_reserve();
   report_and_hook(node_count, free_count);
 }
 
@@ -267,17 +331,21 @@ bool add_node_segment() {
   if (static_cast<int64_t>(node_count) + node_segment_size > MAX_HEAP_NODES) return false;
   NodeSegment* seg = new_node_segment(node_segment_size);
   if (!seg) return false;
+  add_segment_to_free_list(seg);
+  return true;
+}
+
+void add_segment_to_free_list(NodeSegment* seg) {
   for (int32_t i = 0; i < seg->count; ++i) {
     Node* n = &seg->nodes[i];
     n->pair.cdr = free_list;
     free_list = n;
   }
-  return true;
 }
 
 void find_memory() {
   reclaim();
-  ++gc_count;
+  count_collection();
   int32_t total = node_count;
   int32_t free_after_sweep = free_count;
   // Grow until at least three quarters of the ordinary heap are free, so that the cost of a
@@ -286,6 +354,7 @@ void find_memory() {
   while (free_count < node_segment_size || 4 * static_cast<int64_t>(free_count) < 3 * ordinary()) {
     if (!add_node_segment()) break;
   }
+  retake_node_reserve();
   report_and_hook(total, free_after_sweep);
 }
 

@@ -11,7 +11,8 @@
 #include "symbols/system_symbols.h"
 #include "syntax/printer.h"
 
-int output_count = 0;
+int64_t output_count = 0;
+int64_t input_count = 0;
 
 bool console_file(FILE* f) { return f == stdin || f == stdout || f == stderr; }
 
@@ -26,9 +27,8 @@ int file_get(Node* s) {
 
 [[noreturn]] void bad_stream() { lisp_fail("bad stream"); }
 
-}  // namespace
-
-int stream_get_char(Node* s) {
+// The next character, consumed.
+int get_char(Node* s) {
   if (!s) return -1;
   if (s->type == UNNAMED_STREAM) {
     Node* head = s->pair.car;
@@ -44,6 +44,14 @@ int stream_get_char(Node* s) {
     return c;
   }
   return file_get(s);
+}
+
+}  // namespace
+
+int stream_get_char(Node* s) {
+  int c = get_char(s);
+  if (c >= 0) ++input_count;
+  return c;
 }
 
 void stream_unget_char(Node* s, int c) {
@@ -69,7 +77,7 @@ int stream_peek_char(Node* s) {
     if (!consp(head) || !charp(car(head))) bad_stream();
     return char_code(car(head));
   }
-  int c = stream_get_char(s);
+  int c = get_char(s);
   if (s->type == FILE_STREAM) s->stream.saved_char = c;
   return c;
 }

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "memory/node.h"
 
-extern int output_count;  // characters written to any stream, NIL included
+// Characters written to any stream, NIL included. 64 bits: no run of the program can write
+// enough to overflow it, though nothing resets it but a measurement of a flat size.
+extern int64_t output_count;
+
+// Characters got from any stream (peeks not counted): how a prompt tells that an error which
+// lands on it again has come after input was used up, rather than before any could be read.
+extern int64_t input_count;
 
 int stream_get_char(Node* s);  // 0..255, or -1 at end of file
 void stream_unget_char(Node* s, int c);

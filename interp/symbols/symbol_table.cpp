@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/alloc.h"
+#include "memory/gc.h"
 #include "symbols/system_symbols.h"
 
 Node* obarray_symbol = NIL;
@@ -53,6 +54,8 @@ Node* intern(const char* name) {
 }
 
 void create_obarray() {
+  add_global_root(&obarray_symbol);
+  add_global_root(&unbound_marker);
   obarray_symbol = make_symbol("*OBARRAY*");
   Node* table = new_vector(OBARRAY_SIZE);
   set_sym_value(obarray_symbol, table);

@@ -48,6 +48,9 @@ extern Node* object_class;
 extern Node* class_class;
 
 void setup_system_symbols();  // enters the symbols in order, resets T, *UNBOUND* and the streams
+// Gives the standard stream symbols the console streams they had at start again, without
+// allocating; false when they held them already.
+bool restore_console_streams();
 void build_fresh_workspace();
 
 // Truth value of a C++ condition.

@@ -11,6 +11,7 @@
 #include "host/files.h"
 #include "host/system.h"
 #include "memory/alloc.h"
+#include "memory/node_reserve.h"
 #include "streams/load.h"
 #include "streams/stream.h"
 #include "symbols/command_line.h"
@@ -55,13 +56,32 @@ void reset_after_transfer() {
 
 void set_history(Node* sym, Node* value) { set_sym_value(sym, value); }
 
+// An error has landed here with no input read since the last one: the top level could not get
+// as far as reading, and would fail the same way for ever. It takes the console streams back;
+// when it had them already, it drops a line of console input, so that each such round uses up
+// input and the end of input ends the program.
+void make_progress() {
+  if (restore_console_streams()) return;
+  int c;
+  do c = console_get_char();
+  while (c >= 0 && c != '\n');
+  if (c < 0) normal_exit();
+}
+
 [[noreturn]] void read_eval_print(Node** expr) {
   ContextFrame top;
   begin_context(&top, CTX_TOP_LEVEL, s_T);
-  if (RESUME_POINT(top)) reset_after_transfer();
+  static int64_t input_seen;  // static: it changes after the resumption point is set
+  input_seen = input_count;
+  if (int landed = RESUME_POINT(top)) {
+    reset_after_transfer();
+    prompt_read_overflowed = false;
+    if (landed == CTX_BREAK && input_count == input_seen) make_progress();
+    input_seen = input_count;
+  }
   for (;;) {
     text_to_stdout("> ");
-    if (!read_expression(stdin_stream(), expr)) break;
+    if (!read_at_prompt(stdin_stream(), expr)) break;
     Node* value = eval_recorded(*expr);
     print_to_stdout(value);
   }
@@ -70,6 +90,14 @@ void set_history(Node* sym, Node* value) { set_sym_value(sym, value); }
 }
 
 }  // namespace
+
+bool read_at_prompt(Node* stream, Node** expr) {
+  reading_at_prompt = true;
+  bool read = read_expression(stream, expr);
+  end_prompt_read();
+  prompt_read_overflowed = false;  // an overflow caught inside the read is not the prompt's
+  return read;
+}
 
 Node* eval_recorded(Node* expr) {
   set_history(s_PLUS3, sym_value(s_PLUS2));

@@ -12,6 +12,9 @@ void init_interpreter();
 struct Node;
 // Evaluates an expression read at a prompt, shifting the history variables around it.
 Node* eval_recorded(Node* expr);
+// Reads the expression typed at a prompt into *expr; false at end of input. The reader may
+// use the prompt's part of the node reserve.
+bool read_at_prompt(Node* stream, Node** expr);
 
 // Where a successful workspace restore goes.
 extern jmp_buf top_level_restart;

@@ -15,8 +15,9 @@
 namespace {
 
 Node* pp_stream = NIL;  // kept alive by builtin_pprint's protected cell
-int32_t pp_margin = 0;
-int32_t pp_column = 0;  // characters written since PPRINT's last newline
+// 64 bits, as output_count: an atom's printed form may be longer than a fixnum can count.
+int64_t pp_margin = 0;
+int64_t pp_column = 0;  // characters written since PPRINT's last newline
 int32_t pp_flat_limit = 40;
 
 void pp_char(int c) {
@@ -30,7 +31,7 @@ void pp_newline() {
 }
 
 void pp_atom(Node* x) {
-  int32_t n = flat_size(x);  // measured first: printing may run code that frees x
+  int64_t n = flat_length(x);  // measured first: printing may run code that frees x
   print_value(pp_stream, x, true);
   pp_column += n;
 }
@@ -49,14 +50,14 @@ void pp_expr(Node* x) {
 void pp_list(Node* x) {
   check_native_stack();
   protect_keep(&x);  // output may run Lisp code (a break loop, a collection's hook)
-  int32_t n = flat_size(x);
+  int64_t n = flat_length(x);
   if (n < pp_flat_limit) {
     print_value(pp_stream, x, true);
     pp_column += n;
     unprotect();
     return;
   }
-  int32_t saved_margin = pp_margin;
+  int64_t saved_margin = pp_margin;
   pp_char('(');
   if (atom(car(x))) {
     pp_atom(car(x));
@@ -91,8 +92,8 @@ Node* builtin_pprint() {
   Node* outer_stream = pp_stream;
   protect(&stream);
   protect_keep(&outer_stream);
-  int outer_margin = pp_margin;
-  int outer_column = pp_column;
+  int64_t outer_margin = pp_margin;
+  int64_t outer_column = pp_column;
   stream = more_args() ? get_stream_arg() : stdout_stream();
   last_arg();
   pp_stream = stream;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "eval/errors.h"
 #include "host/console.h"
@@ -161,37 +162,74 @@ void print_symbol_name(Node* stream, const char* text, bool escapes) {
   }
 }
 
+// The escaped form of one character of a string: stores it in out and returns its length.
+constexpr int escape_string_char(int c, char out[4]) {
+  if (c >= 32 && c <= 126 && c != '\\') {
+    if (c != '"') {
+      out[0] = static_cast<char>(c);
+      return 1;
+    }
+    out[0] = '\\';
+    out[1] = '"';
+    return 2;
+  }
+  out[0] = '\\';
+  switch (c) {
+    case 9:
+      out[1] = 't';
+      return 2;
+    case 10:
+      out[1] = 'n';
+      return 2;
+    case 12:
+      out[1] = 'f';
+      return 2;
+    case 13:
+      out[1] = 'r';
+      return 2;
+    case '\\':
+      out[1] = '\\';
+      return 2;
+    default:
+      out[1] = static_cast<char>('0' + ((c >> 6) & 7));
+      out[2] = static_cast<char>('0' + ((c >> 3) & 7));
+      out[3] = static_cast<char>('0' + (c & 7));
+      return 4;
+  }
+}
+
+// Every character whose escaped form is more than itself, as a zero-terminated set.
+struct EscapedChars {
+  char set[256];
+};
+constexpr EscapedChars escaped_chars = [] {
+  EscapedChars chars{};
+  char escaped[4] = {};
+  int n = 0;
+  for (int c = 1; c < 256; ++c)
+    if (escape_string_char(c, escaped) > 1) chars.set[n++] = static_cast<char>(c);
+  return chars;
+}();
+
+// To NIL the escaped form is only counted, a run of plain characters at a time.
 void print_string_escaped(Node* stream, const char* text) {
+  char escaped[4];
+  if (!stream) {
+    int64_t n = 2;
+    for (const char* p = text;;) {
+      size_t plain = strcspn(p, escaped_chars.set);
+      n += static_cast<int64_t>(plain);
+      p += plain;
+      if (!*p) break;
+      n += escape_string_char(static_cast<unsigned char>(*p++), escaped);
+    }
+    output_count += n;
+    return;
+  }
   put(stream, '"');
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    int c = *p;
-    if (c < 32 || c > 126 || c == '\\') {
-      put(stream, '\\');
-      switch (c) {
-        case 9:
-          put(stream, 't');
-          break;
-        case 10:
-          put(stream, 'n');
-          break;
-        case 12:
-          put(stream, 'f');
-          break;
-        case 13:
-          put(stream, 'r');
-          break;
-        case '\\':
-          put(stream, '\\');
-          break;
-        default:
-          put(stream, '0' + ((c >> 6) & 7));
-          put(stream, '0' + ((c >> 3) & 7));
-          put(stream, '0' + (c & 7));
-      }
-    } else {
-      if (c == '"') put(stream, '\\');
-      put(stream, c);
-    }
+    int n = escape_string_char(*p, escaped);
+    for (int i = 0; i < n; ++i) put(stream, escaped[i]);
   }
   put(stream, '"');
 }
@@ -280,7 +318,12 @@ void print_vector(Node* stream, Node* vector, bool escapes) {
 
 }  // namespace
 
+// Printing to NIL only counts, so a long text is counted at once.
 void print_text(Node* stream, const char* text) {
+  if (!stream) {
+    output_count += static_cast<int64_t>(strlen(text));
+    return;
+  }
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
     stream_put_char(stream, *p);
 }
@@ -363,20 +406,24 @@ void print_value_kept(Node* stream, Node* v, bool escapes) {
 
 }  // namespace
 
-int32_t flat_size(Node* v, bool escapes) {
+int64_t flat_length(Node* v, bool escapes) {
   output_count = 0;
   print_value(NIL, v, escapes);
   return output_count;
 }
 
-Node* builtin_flatsize() {
+namespace {
+
+// A count that no fixnum can hold is an error, never a wrapped number.
+Node* flat_size_builtin(bool escapes) {
   Node* v = next_arg();
   last_arg();
-  return make_fixnum(flat_size(v, true));
+  int64_t n = flat_length(v, escapes);
+  if (n > INT32_MAX) lisp_fail("printed form too long");
+  return make_fixnum(static_cast<int32_t>(n));
 }
 
-Node* builtin_flatc() {
-  Node* v = next_arg();
-  last_arg();
-  return make_fixnum(flat_size(v, false));
-}
+}  // namespace
+
+Node* builtin_flatsize() { return flat_size_builtin(true); }
+Node* builtin_flatc() { return flat_size_builtin(false); }

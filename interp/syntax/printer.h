@@ -6,4 +6,5 @@
 void print_value(Node* stream, Node* v, bool escapes);
 void print_newline(Node* stream);
 void print_text(Node* stream, const char* text);
-int32_t flat_size(Node* v, bool escapes = true);
+// The number of characters v prints as, with or without escapes.
+int64_t flat_length(Node* v, bool escapes = true);

@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   begin_context(&frame, CTX_TOP_LEVEL, NIL);
   RESUME_POINT(frame);  // after an error, reading goes on with what is left of the input
   while (read_expression(input, &value)) {
-    flat_size(value, true);
-    flat_size(value, false);
+    flat_length(value, true);
+    flat_length(value, false);
   }
   end_context(&frame);
   unprotect(2);

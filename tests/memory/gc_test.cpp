@@ -186,6 +186,48 @@ TEST_F(Heap, MarkingALongCdrChainAndADeepCarChainNeedsNoNativeStack) {
   unprotect(2);
 }
 
+// Marking queues vectors on a stack of fixed size, so that it needs no memory the host could
+// refuse (a growing stack used to abort the process under an address-space limit). Chains of
+// vectors nested deeper than that stack, linked along the heap's scan order and against it,
+// survive a collection whole.
+TEST_F(Heap, VectorsNestedDeeperThanTheMarkStackSurviveWhole) {
+  // Collecting at each of the hundreds of thousands of allocations would take many minutes.
+  if (GC_STRESS) GTEST_SKIP() << "not in the collect-at-every-allocation build";
+  const int depth = 100000;
+  for (bool along_scan_order : {true, false}) {
+    Node* all;
+    Node* head;
+    protect(&all);
+    protect(&head);
+    all = new_vector(depth);
+    for (int i = 0; i < depth; ++i) {
+      Node* v = new_vector(2);  // all holds the earlier ones
+      vec_set(all, i, v);
+      Node* c = make_cons(NIL, NIL);
+      vec_set(v, 1, c);
+    }
+    for (int i = 0; i + 1 < depth; ++i) {
+      int from = along_scan_order ? depth - 1 - i : i;
+      int to = along_scan_order ? from - 1 : from + 1;
+      vec_set(vec_ref(all, from), 0, vec_ref(all, to));
+    }
+    head = vec_ref(all, along_scan_order ? depth - 1 : 0);
+    all = NIL;
+    collect_garbage();
+    int n = 0;
+    for (Node* v = head; v; v = vec_ref(v, 0)) {
+      ASSERT_EQ(type_of(v), ARRAY);
+      if (vec_ref(v, 0)) {
+        ASSERT_EQ(type_of(vec_ref(v, 1)), CONS);
+      }
+      ++n;
+    }
+    EXPECT_EQ(n, depth) << (along_scan_order ? "along" : "against") << " the scan order";
+    unprotect(2);
+    collect_garbage();
+  }
+}
+
 TEST_F(Heap, SweepThreadsTheFreeListBackwardsSoTheLastFreedIsHandedOutFirst) {
   collect_garbage();
   std::vector<Node*> in_order = free_nodes_in_address_order();
