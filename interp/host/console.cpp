@@ -293,7 +293,7 @@ int console_get_key() {
   }
   if (!terminal) {
     console_flush_output();
-    int c = raw_byte();
+    int c = pipe_get_char();  // keeps the place in the line that the transcript copy follows
     return c < 0 ? 26 : c;
   }
   int key = key_wait(false);
