@@ -210,6 +210,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("files", nargs="+")
     opts = parser.parse_args()
+    if opts.stress:
+        opts.timeout *= 5  # collecting at every allocation makes the long cases several times slower
     norvo = os.path.abspath(opts.norvo)
     failed = 0
     total = 0
