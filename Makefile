@@ -44,6 +44,7 @@ bench: all
 	@bench/run
 	@bench/terminal
 	@bench/run_lispedit
+	@bench/image
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

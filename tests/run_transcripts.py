@@ -18,6 +18,10 @@ A transcript file is a table of cases:
     (input lines ...)
     ---
     (expected output lines ...)
+    +++                    the next run of the same case, in the same directory (optional,
+    (input lines ...)      repeatable): its own directives, input and expected output
+    ---
+    (expected output lines ...)
 
 Unless @raw is given, the banner line is removed from the front of the output and the final
 prompt "> " from its end, and the expected block ends with a newline. Lines starting with "#"
@@ -48,6 +52,7 @@ class Case:
         self.mask_addresses = False
         self.input = []
         self.expected = []
+        self.next_run = None  # a later run in the same directory
 
 
 def parse(path):
@@ -97,15 +102,28 @@ def parse(path):
         if section == "input" and raw == b"---":
             section = "expected"
             continue
+        if section == "expected" and raw == b"+++":
+            run = Case(case.title, number)
+            run.skip_stress = case.skip_stress
+            case.next_run = run
+            case = run
+            section = "input"
+            continue
         (case.input if section == "input" else case.expected).append(raw)
-    for c in cases:
+    for c in (run for first in cases for run in runs(first)):
         # A file ends with a newline; the blank line that leaves behind separates cases.
         while c.expected and c.expected[-1] == b"":
             c.expected.pop()
     return cases
 
 
-def run_case(norvo, case, limits, timeout):
+def runs(case):
+    while case:
+        yield case
+        case = case.next_run
+
+
+def run_case(norvo, case, cwd, limits, timeout):
     def apply_limits():
         if limits.stack_kb:
             size = limits.stack_kb * 1024
@@ -125,16 +143,15 @@ def run_case(norvo, case, limits, timeout):
     for i in range(0, max(padding, 0), 32768):
         env[f"NORVO_TEST_PADDING_{i}"] = "x" * min(32768, padding - i)
 
-    with tempfile.TemporaryDirectory(prefix="norvo-test-") as cwd:
-        for name, content in case.files:
-            full = os.path.join(cwd, name)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "wb") as f:
-                f.write(content)
-        stdin = b"\n".join(case.input) + (b"\n" if case.input else b"")
-        proc = subprocess.run([norvo] + case.args, input=stdin, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout, env=env,
-                              preexec_fn=apply_limits)
+    for name, content in case.files:
+        full = os.path.join(cwd, name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(content)
+    stdin = b"\n".join(case.input) + (b"\n" if case.input else b"")
+    proc = subprocess.run([norvo] + case.args, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, cwd=cwd, timeout=timeout, env=env,
+                          preexec_fn=apply_limits)
     return proc.returncode, proc.stdout
 
 
@@ -161,6 +178,28 @@ def show(b):
     return b.decode("latin-1")
 
 
+def run_passes(norvo, path, case, cwd, opts):
+    where = f"{path}:{case.line}: {case.title}"
+    try:
+        status, out = run_case(norvo, case, cwd, opts, opts.timeout)
+    except subprocess.TimeoutExpired:
+        print(f"FAIL {where}: timed out")
+        return False
+    want = expected_output(case)
+    got = actual_output(case, out)
+    if got == want and status == case.status:
+        return True
+    print(f"FAIL {where}")
+    if status != case.status:
+        print(f"  exit status {status}, expected {case.status}")
+    if got != want:
+        print("  expected:")
+        print("".join("    |" + l + "\n" for l in show(want).split("\n")), end="")
+        print("  got:")
+        print("".join("    |" + l + "\n" for l in show(got).split("\n")), end="")
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--norvo", required=True)
@@ -171,6 +210,8 @@ def main():
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("files", nargs="+")
     opts = parser.parse_args()
+    if opts.stress:
+        opts.timeout *= 5  # collecting at every allocation makes the long cases several times slower
     norvo = os.path.abspath(opts.norvo)
     failed = 0
     total = 0
@@ -179,25 +220,11 @@ def main():
             if opts.stress and case.skip_stress:
                 continue
             total += 1
-            where = f"{path}:{case.line}: {case.title}"
-            try:
-                status, out = run_case(norvo, case, opts, opts.timeout)
-            except subprocess.TimeoutExpired:
-                print(f"FAIL {where}: timed out")
-                failed += 1
-                continue
-            want = expected_output(case)
-            got = actual_output(case, out)
-            if got != want or status != case.status:
-                failed += 1
-                print(f"FAIL {where}")
-                if status != case.status:
-                    print(f"  exit status {status}, expected {case.status}")
-                if got != want:
-                    print("  expected:")
-                    print("".join("    |" + l + "\n" for l in show(want).split("\n")), end="")
-                    print("  got:")
-                    print("".join("    |" + l + "\n" for l in show(got).split("\n")), end="")
+            with tempfile.TemporaryDirectory(prefix="norvo-test-") as cwd:
+                for run in runs(case):
+                    if not run_passes(norvo, path, run, cwd, opts):
+                        failed += 1
+                        break
     print(f"{total - failed} of {total} transcript cases passed")
     return 1 if failed else 0
 

@@ -17,15 +17,22 @@ Node** begin_frame(Node* fun) {
 // An argument form may cut the list of the ones after it, so the rest must stay reachable
 // while the arguments are evaluated: the frame's count slot, unused until the frame is
 // finished and marked like the rest of the stack, holds the cursor meanwhile.
-int push_eval_args(Node* fun, Node* forms) {
+Node** push_eval_args_unfinished(Node* fun, Node* forms, int* count) {
   Node** frame = begin_frame(fun);
-  int count = 0;
+  int n = 0;
   for (; consp(forms); forms = cdr(forms)) {
     frame[2] = forms;
     Node* v = eval(car(forms));
     arg_push(v);
-    ++count;
+    ++n;
   }
+  *count = n;
+  return frame;
+}
+
+int push_eval_args(Node* fun, Node* forms) {
+  int count;
+  Node** frame = push_eval_args_unfinished(fun, forms, &count);
   finish_frame(frame, count);
   return count;
 }

@@ -1,6 +1,7 @@
 // The evaluator: forms to values, environment lookups and dynamic bindings.
 #include "eval/eval.h"
 
+#include "builtins/direct.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "host/console.h"
@@ -126,7 +127,22 @@ Node* eval_form(Node* form) {
   switch (fun->type) {
     case SUBR: {
       if (traced_name) return eval_traced(fun, args, traced_name);
-      int count = push_eval_args(fun, args);
+      int count;
+      Node** frame = push_eval_args_unfinished(fun, args, &count);
+      int32_t number;
+      switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
+        case DIRECT_VALUE:
+          arg_sp = frame;
+          return value;
+        case DIRECT_NEW_FIXNUM:  // the node may collect: the frame is current meanwhile
+          finish_frame(frame, count);
+          value = make_fixnum(number);
+          pop_frame();
+          return value;
+        case NOT_DIRECT_CALL:
+          break;
+      }
+      finish_frame(frame, count);
       value = run_builtin(fun, count);
       pop_frame();
       return value;

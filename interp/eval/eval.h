@@ -110,6 +110,9 @@ inline void finish_frame(Node** frame, int count) {
   frame_ptr = frame;
 }
 int push_eval_args(Node* fun, Node* forms);
+// The frame and the arguments, not yet finished: the caller finishes it, or drops it by
+// setting arg_sp back to its start.
+Node** push_eval_args_unfinished(Node* fun, Node* forms, int* count);
 int push_args(Node* fun, Node* list);
 Node* apply_frame(int count);
 // Runs the routine of a SUBR or FSUBR on the current frame's count arguments, with the

@@ -80,6 +80,14 @@ Node* builtin_or() {
 }
 
 Node* builtin_if() {
+  if (arg_count == 2 || arg_count == 3) {  // the usual shapes, read at once
+    Node* test = arg_cursor[0];
+    Node* then_form = arg_cursor[1];
+    Node* else_form = arg_count == 3 ? arg_cursor[2] : NIL;
+    arg_cursor += arg_count;
+    arg_count = 0;
+    return eval(eval(test) ? then_form : else_form);
+  }
   Node* test = next_arg();
   Node* then_form = next_arg();
   Node* else_form = more_args() ? next_arg() : NIL;

@@ -190,7 +190,27 @@ Node* make_arg_list(int n, Node** first) {
   return result;
 }
 
+namespace {
+
+// The usual closure, with required parameters only: each argument bound in turn into the
+// first frame as the general path binds it, with the same errors at the same points.
+void bind_required_args(Node* required, int count, Node** arg) {
+  Node* frame = var_env;  // a root, unchanged while the parameters are bound
+  for (Node* p = required; p; p = cdr(p)) {
+    if (--count < 0) lisp_fail("too few arguments");
+    bind_in(frame, car(p), *arg++);
+  }
+  if (count > 0) lisp_fail("too many arguments");
+}
+
+}  // namespace
+
 void bind_args(Node* closure, int count, Node** first) {
+  if (!vec_ref(closure, CLO_OPTIONAL) && !vec_ref(closure, CLO_REST) &&
+      !vec_ref(closure, CLO_KEYS) && !vec_ref(closure, CLO_AUX)) {
+    bind_required_args(vec_ref(closure, CLO_REQUIRED), count, first);
+    return;
+  }
   Node* value;
   protect(&value);
   Node** arg = first;

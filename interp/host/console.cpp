@@ -3,6 +3,8 @@
 // and the transcript copy.
 #include "host/console.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,11 +34,21 @@ char out_buffer[1 << 15];
 size_t out_used = 0;
 int out_fd = 1;
 
+// A handle that another program left non-blocking refuses a read or write for which it is not
+// ready: the call then waits as it would on a blocking handle, rather than taking the refusal
+// for the end of the input or dropping the output. True when the call is worth trying again.
+bool retry_after(int fd, short events) {
+  if (errno == EINTR) return true;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready{fd, events, 0};
+  return poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
     if (w < 0) {
-      if (errno == EINTR) continue;
+      if (retry_after(fd, POLLOUT)) continue;
       return;  // a failing console write is ignored
     }
     p += w;
@@ -97,7 +109,7 @@ int raw_byte() {
     console_flush_output();
     ssize_t n;
     do n = read(0, in_buffer, sizeof in_buffer);
-    while (n < 0 && errno == EINTR);
+    while (n < 0 && retry_after(0, POLLIN));
     if (n <= 0) {
       in_eof = true;
       return -1;
@@ -164,9 +176,24 @@ inline void poll_keys() {
   if ((keys_signalled || breaks_waiting) && !showing_status) act_on_break_keys(false);
 }
 
+// A standard handle that the process was started without is opened on /dev/null: otherwise the
+// first file the program opens would take its number, and the console would read its input from
+// that file or write its output into it.
+void open_missing_standard_handles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 void host_start(const char* banner) {
+  open_missing_standard_handles();
   terminal = terminal_start();
   for (int fd = 1; fd <= 2; ++fd) is_terminal[fd] = isatty(fd);
   for (const char* p = banner; *p; ++p) out_byte(1, *p);
@@ -266,7 +293,7 @@ int console_get_key() {
   }
   if (!terminal) {
     console_flush_output();
-    int c = raw_byte();
+    int c = pipe_get_char();  // keeps the place in the line that the transcript copy follows
     return c < 0 ? 26 : c;
   }
   int key = key_wait(false);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/console.h"
+
 // The interpreter is single-threaded, so the unlocked byte routines are safe and keep a file
 // read or written one byte at a time cheap.
 
@@ -34,7 +36,24 @@ void close_file(FILE* f) {
   if (f) fclose(f);
 }
 
+namespace {
+
+// Whether the next byte of the file needs a read of the host: nothing of it is buffered.
+bool nothing_buffered(FILE* f) {
+#ifdef __GLIBC__
+  return f->_IO_read_ptr >= f->_IO_read_end;
+#else
+  (void)f;
+  return true;
+#endif
+}
+
+}  // namespace
+
+// A read may wait (a FIFO, a terminal, a device): the console output written before it shows
+// first, as on a console without a buffer.
 int file_get_byte(FILE* f) {
+  if (nothing_buffered(f)) console_flush_output();
   int c = getc_unlocked(f);
   return c == EOF ? -1 : c & 0xFF;
 }

@@ -32,18 +32,26 @@ const char* user_shell() {
 }
 
 // While the child runs, the terminal's interrupt keys reach the whole foreground group: the
-// child acts on them, the interpreter must not. The previous actions come back afterwards.
-struct IgnoredInterrupts {
+// child acts on them, the interpreter must not. They are caught rather than ignored, because a
+// signal that is ignored when it arrives is lost, and a child that has not yet set its own
+// actions inherits the ignoring: a key pressed while the child starts is instead remembered and
+// passed on to it. The previous actions come back afterwards.
+volatile sig_atomic_t interrupt_during_child = 0;
+
+void remember_interrupt(int signal_number) { interrupt_during_child = signal_number; }
+
+struct CaughtInterrupts {
   struct sigaction saved_int {};
   struct sigaction saved_quit {};
-  IgnoredInterrupts() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &saved_int);
-    sigaction(SIGQUIT, &ignore, &saved_quit);
+  CaughtInterrupts() {
+    interrupt_during_child = 0;
+    struct sigaction remember {};
+    remember.sa_handler = remember_interrupt;
+    sigemptyset(&remember.sa_mask);
+    sigaction(SIGINT, &remember, &saved_int);
+    sigaction(SIGQUIT, &remember, &saved_quit);
   }
-  ~IgnoredInterrupts() {
+  ~CaughtInterrupts() {
     sigaction(SIGINT, &saved_int, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);
   }
@@ -76,9 +84,10 @@ int spawn_shell(const char* command) {
   pid_t child;
   int error;
   {
-    IgnoredInterrupts ignored;
+    CaughtInterrupts caught;
     error = posix_spawnp(&child, shell, &actions, &attributes, argv, environ);
     if (error == 0) {
+      if (interrupt_during_child) kill(child, interrupt_during_child);
       int status;
       while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }

@@ -31,7 +31,10 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t was_continued = 0;
 
 KeyDecoder decoder;
-std::deque<int> keys;   // decoded keys, oldest first
+std::deque<int> keys;  // decoded keys, oldest first
+// How many of the queued keys are break keys: the poll runs after every delivered line and
+// would otherwise scan the rest of a long paste each time, which grows with its square.
+size_t break_keys_queued = 0;
 long last_byte_ms = 0;  // when the decoder last got a byte, for the escape timeout
 
 long now_ms() {
@@ -140,8 +143,17 @@ alignas(16) char signal_stack[1 << 16];
 
 void at_exit_restore() { terminal_restore(); }
 
+bool is_break_key(int key) { return key == 2 || key == 3 || key == 20; }
+
+void count_break_keys() {
+  break_keys_queued = static_cast<size_t>(std::count_if(keys.begin(), keys.end(), is_break_key));
+}
+
 void queue_decoded(const DecodedKeys& d) {
-  for (int i = 0; i < d.count; ++i) keys.push_back(d.key[i]);
+  for (int i = 0; i < d.count; ++i) {
+    keys.push_back(d.key[i]);
+    if (is_break_key(d.key[i])) ++break_keys_queued;
+  }
 }
 
 // A held escape sequence whose time is up is resolved.
@@ -218,7 +230,12 @@ int terminal_width() {
   return 80;
 }
 
-int terminal_eof_key() { return user_modes.c_cc[VEOF]; }
+// None when the user has switched the key off (stty eof undef): the code that marks it so is 0,
+// which Ctrl-Space types, and that must not end the input.
+int terminal_eof_key() {
+  cc_t key = user_modes.c_cc[VEOF];
+  return key == _POSIX_VDISABLE ? KEY_END : key;
+}
 
 int key_wait(bool report_redraw) {
   for (;;) {
@@ -234,6 +251,7 @@ int key_wait(bool report_redraw) {
     if (!keys.empty()) {
       int key = keys.front();
       keys.pop_front();
+      if (is_break_key(key)) --break_keys_queued;
       return key;
     }
     if (terminal_gone) return KEY_END;
@@ -261,9 +279,10 @@ void key_read_available() {
 
 int key_take_break(bool stop_only, bool* others_left) {
   *others_left = false;
+  if (break_keys_queued == 0) return 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     int key = keys[i];
-    if (key != 2 && key != 3 && key != 20) continue;
+    if (!is_break_key(key)) continue;
     if (stop_only && key != 3) {
       *others_left = true;
       continue;
@@ -276,6 +295,7 @@ int key_take_break(bool stop_only, bool* others_left) {
                  before);
       *others_left = false;
     }
+    count_break_keys();
     return key;
   }
   return 0;
@@ -284,6 +304,7 @@ int key_take_break(bool stop_only, bool* others_left) {
 void key_drop_break_keys() {
   keys.erase(std::remove_if(keys.begin(), keys.end(), [](int k) { return k == 2 || k == 20; }),
              keys.end());
+  count_break_keys();
 }
 
 bool key_queue_empty() { return keys.empty(); }

@@ -23,7 +23,7 @@ void terminal_reclaim();
 
 int terminal_width();  // columns, 80 when the terminal does not say
 
-int terminal_eof_key();  // the user's end-of-file key (Ctrl-D unless changed)
+int terminal_eof_key();  // the user's end-of-file key (Ctrl-D unless changed), or KEY_END
 
 // Waiting for a key; output is written first when none is queued. KEY_END: the terminal is
 // gone. KEY_RESIZED, KEY_CONTINUED: the window changed size, or the process was continued

@@ -11,6 +11,7 @@
 #include "host/files.h"
 #include "host/system.h"
 #include "memory/alloc.h"
+#include "memory/image.h"
 #include "memory/node_reserve.h"
 #include "streams/load.h"
 #include "streams/stream.h"
@@ -155,7 +156,7 @@ int norvo_main(int argc, char** argv) {
     protect(&restarted_expr);
     read_eval_print(&restarted_expr);
   }
-  build_fresh_workspace();
+  if (!restore_startup_workspace("norvo.wks")) build_fresh_workspace();
   end_context(&init);
 
   static Node* expr;

@@ -8,6 +8,7 @@
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "fresh_workspace.h"
 #include "memory/alloc.h"
 #include "streams/stream.h"
 #include "symbols/system_symbols.h"
@@ -23,12 +24,7 @@ Node* value = NIL;
 ContextFrame frame;
 
 void start_interpreter() {
-  init_interpreter();
-  static ContextFrame init;
-  begin_context(&init, CTX_TOP_LEVEL, NIL);
-  if (RESUME_POINT(init)) __builtin_trap();  // building the workspace must not fail
-  build_fresh_workspace();
-  end_context(&init);
+  start_fresh_workspace();
   set_sym_value(s_BREAKENABLE, NIL);   // errors are reported and abandoned, never a break loop
   set_sym_value(s_ERROR_OUTPUT, NIL);  // and reported to nowhere
   set_sym_value(s_DEBUG_IO, NIL);

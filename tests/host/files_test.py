@@ -13,16 +13,19 @@ import tempfile
 NOBODY = 65534
 
 
-def run(norvo, cwd, text, as_nobody=False, args=(), open_files=None):
+def run(norvo, cwd, text, as_nobody=False, args=(), open_files=None, closed=None):
     def prepare():
+        if closed is not None:
+            os.close(closed)
         if open_files:
             resource.setrlimit(resource.RLIMIT_NOFILE, (open_files, open_files))
         if as_nobody:
             os.setgid(NOBODY)
             os.setuid(NOBODY)
 
-    done = subprocess.run([norvo] + list(args), input=text.encode(), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, cwd=cwd, timeout=60, preexec_fn=prepare)
+    done = subprocess.run([norvo] + list(args), input=None if closed == 0 else text.encode(),
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd, timeout=60,
+                          preexec_fn=prepare)
     return done.returncode, done.stdout.decode("latin-1")
 
 
@@ -89,6 +92,27 @@ def main():
                 check(f.read() == "kept to the end", "%s: the open file is complete" % how)
             with open(os.path.join(cwd, "t.log")) as f:
                 check("LOGGED\nLOGGED\n" in f.read(), "%s: the transcript is complete" % how)
+
+        # A standard handle closed at start used to be taken by the first file the program
+        # opened: the console then read from a file being loaded (past what the loader had
+        # buffered), or wrote its output and error reports into a file among the program's data.
+        with open(os.path.join(cwd, "prog.lsp"), "w") as f:
+            f.write("(setq x (read))\n;" + "-" * 8000 + "\n(print 'last)\n(print x)\n")
+        write_data = ('(setq o (open "data.txt" :direction :output))\n(system "true")\n'
+                      '(car 5)\n(princ "data" o)\n(close o)\n')
+        for handle, args, text in [(0, ["prog"], ""), (1, [], write_data), (2, [], write_data)]:
+            if os.path.exists(os.path.join(cwd, "data.txt")):
+                os.unlink(os.path.join(cwd, "data.txt"))
+            status, out = run(norvo, cwd, text, args=args, closed=handle)
+            check(status == 0, "handle %d closed: status %d" % (handle, status))
+            if args:
+                check(out == 'NORVO version 2.0\n; loading "prog.lsp"\nLAST\nNIL\n> ',
+                      "handle 0 closed: the file loads whole and READ finds no input: %r" % out)
+            else:
+                with open(os.path.join(cwd, "data.txt")) as f:
+                    data = f.read()
+                check(data == "data", "handle %d closed: the file holds only its data: %r"
+                      % (handle, data))
 
     for f in failures:
         print("FAIL", f)

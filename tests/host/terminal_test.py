@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Drives norvo in a real pseudo-terminal through tmux: the line editor's keys, the echo, the
 history, lines wider than the terminal, keys typed ahead, GET-KEY, the break keys during
-computations, long output and the library's long loops, and the end-of-input keys."""
+computations, long output and the library's long loops, the end-of-input keys, and output
+shown before a read that waits."""
 import os
 import sys
 import time
@@ -74,6 +75,19 @@ def first_steps(t, cwd, norvo):
     try:
         term.keys("C-d")
         t.check(term.wait_for("finished"), "Ctrl-D ends the program", term)
+    finally:
+        term.close()
+
+    # With the end-of-file key switched off, the code that marks it so (0, which Ctrl-Space
+    # types) used to end the program.
+    term = Terminal(f"sh -c 'stty eof undef; {norvo}; echo finished; sleep 30'", cwd)
+    try:
+        t.check(term.wait_for("> "), "the prompt with no end-of-file key", term)
+        term.keys("C-Space")
+        term.line("1")
+        term.line("'alive")
+        t.check(term.wait_for("ALIVE\n> "), "Ctrl-Space does not end the input", term)
+        t.check("finished" not in term.screen(), "the program goes on", term)
     finally:
         term.close()
 
@@ -220,6 +234,15 @@ def typed_ahead(t, cwd, norvo):
         term.keys("C-c")
         t.check(term.wait_for("> (list 1)\n(1)\n> (list 2)\n(2)\n> "),
                 "pasted lines are all read", term)
+        # The break-key poll after each delivered line used to scan all the text still queued,
+        # so that reading a long paste took time in the square of its length.
+        term.clear()
+        paste = os.path.join(cwd, "paste.txt")
+        with open(paste, "w") as f:
+            f.write("".join("(+ %d 1)\n" % i for i in range(200000)) + "'pasted\n")
+        term.tmux(["load-buffer", paste])
+        term.tmux(["paste-buffer", "-t", term.session])
+        t.check(term.wait_for("> 'pasted\nPASTED\n> ", 120), "a long paste is read whole", term)
     finally:
         term.close()
     # Keys typed while init.lsp is loaded are kept too.
@@ -325,10 +348,37 @@ def output_into_pipe(t, cwd, norvo):
         term.close()
 
 
+def waiting_read(t, cwd, norvo):
+    # Output written before a read of a file that waits (a FIFO whose writer is slow) used to
+    # stay in the console's buffer until the read was over.
+    fifo = os.path.join(cwd, "slow.fifo")
+    os.mkfifo(fifo)
+    term = session(cwd, norvo)
+    try:
+        term.line('(progn (setq f (open "slow.fifo")) (princ "Name? ") (read-line f))')
+        writer = None
+        end = time.time() + 5
+        while writer is None and time.time() < end:
+            try:
+                writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)  # once norvo reads it
+            except OSError:
+                time.sleep(0.05)
+        t.check(writer is not None, "the FIFO is opened", term)
+        if writer is not None:
+            t.check(term.wait_for("(read-line f))\nName? "), "output before a waiting read shows",
+                    term)
+            os.write(writer, b"answer\n")
+            os.close(writer)
+            t.check(term.wait_for('Name? "answer"\n> '), "the read gets its line", term)
+    finally:
+        term.close()
+        os.remove(fifo)
+
+
 def main():
     return run_groups("terminal test", [
         first_steps, editing_keys, transcript, plain_terminal, wrapping, typed_ahead, get_key,
-        break_keys, output_into_pipe])
+        break_keys, output_into_pipe, waiting_read])
 
 
 if __name__ == "__main__":
