@@ -108,22 +108,22 @@ TEST_F(LispAppTest, OpenRequests) {
     bool dialog;
     const char* name;
   } cases[] = {
-      {"test.lsp", false, "/work/test.lsp"},
-      {"../a/./b.lsp", false, "/a/b.lsp"},
+      {"test.lsp", false, "/home/u/test.lsp"},
+      {"../../a/./b.lsp", false, "/a/b.lsp"},
       {"/abs/x.lsp", false, "/abs/x.lsp"},
       {"lisp/", true, "lisp/*.lsp"},
       {"*.l?p", true, "*.l?p"},
       {"/d/*.lsp", true, "/d/*.lsp"},
-      {"a\\b.lsp", false, "/work/a\\b.lsp"},
+      {"a\\b.lsp", false, "/home/u/a\\b.lsp"},
   };
   for (const Case& c : cases) {
-    TOpenRequest r = openRequest(c.arg, "/work");
+    TOpenRequest r = openRequest(c.arg, "/home/u");
     EXPECT_EQ(r.dialog, c.dialog) << c.arg;
     EXPECT_EQ(r.name, c.name) << c.arg;
   }
   // A long name is kept whole: cut, it would name another file.
   std::string longName = std::string(120, 'n') + ".lsp";
-  EXPECT_EQ(openRequest(longName, "/work").name, "/work/" + longName);
+  EXPECT_EQ(openRequest(longName, "/home/u").name, "/home/u/" + longName);
 }
 
 TEST_F(LispAppTest, CommandLineOptions) {
