@@ -171,14 +171,28 @@ Node* make_cons_slow(Node* a, Node* d) {
   return n;
 }
 
+// Numbers are made often enough that the free-list case is worth taking without alloc_node's
+// call; it leaves the node as alloc_node would (cdr NIL).
 Node* make_big_fixnum(int32_t n) {
-  Node* node = alloc_node(FIXNUM);
+  Node* node = pop_free_node();
+  if (node) {
+    node->type = FIXNUM;
+    node->pair.cdr = NIL;
+  } else {
+    node = alloc_node(FIXNUM);
+  }
   node->int_value = n;
   return node;
 }
 
 Node* make_flonum(double x) {
-  Node* node = alloc_node(FLONUM);
+  Node* node = pop_free_node();
+  if (node) {
+    node->type = FLONUM;
+    node->pair.cdr = NIL;
+  } else {
+    node = alloc_node(FLONUM);
+  }
   node->float_value = x;
   return node;
 }
