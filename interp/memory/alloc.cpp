@@ -171,28 +171,26 @@ Node* make_cons_slow(Node* a, Node* d) {
   return n;
 }
 
-// Numbers are made often enough that the free-list case is worth taking without alloc_node's
-// call; it leaves the node as alloc_node would (cdr NIL).
-Node* make_big_fixnum(int32_t n) {
+namespace {
+// alloc_node without its call when the free list has a node: numbers are made often enough for
+// the call to count. The node is left as alloc_node leaves it (cdr NIL).
+inline Node* alloc_number_node(uint8_t type) {
   Node* node = pop_free_node();
-  if (node) {
-    node->type = FIXNUM;
-    node->pair.cdr = NIL;
-  } else {
-    node = alloc_node(FIXNUM);
-  }
+  if (!node) return alloc_node(type);
+  node->type = type;
+  node->pair.cdr = NIL;
+  return node;
+}
+}  // namespace
+
+Node* make_big_fixnum(int32_t n) {
+  Node* node = alloc_number_node(FIXNUM);
   node->int_value = n;
   return node;
 }
 
 Node* make_flonum(double x) {
-  Node* node = pop_free_node();
-  if (node) {
-    node->type = FLONUM;
-    node->pair.cdr = NIL;
-  } else {
-    node = alloc_node(FLONUM);
-  }
+  Node* node = alloc_number_node(FLONUM);
   node->float_value = x;
   return node;
 }
