@@ -79,11 +79,12 @@ inline bool mark_unless_pair(Node* n) {
   return false;
 }
 
-// Marks an unmarked pair and everything reachable from it through pairs by pointer reversal.
-// Only pairs are descended into: a car or cdr that is a leaf, a vector or marked already is
-// dealt with where it is found, so a list of atoms is marked without reversing its cars.
-// FLAG_VIA_CAR tells a pair on the way down by its car from one on the way down by its cdr.
-void mark_pairs(Node* self) {
+// Marks an unmarked pair hanging from a car of a list's spine, and everything reachable from it
+// through pairs, by pointer reversal. Only pairs are descended into: a car or cdr that is a leaf, a
+// vector or marked already is dealt with where it is found, so a list of atoms is marked without
+// reversing its cars. FLAG_VIA_CAR tells a pair on the way down by its car from one on the way down
+// by its cdr.
+void mark_reversing(Node* self) {
   Node* prev = NIL;
   for (;;) {
     // Down: self is an unmarked pair, marked before its car is looked at (a car may be self).
@@ -119,6 +120,20 @@ void mark_pairs(Node* self) {
       self = prev;
       prev = back;
     }
+  }
+}
+
+// Marks an unmarked pair and everything reachable from it. Nothing above the top-level spine of
+// the list waits to be restored, so the spine is followed without reversal (and without the
+// climb back); what hangs from its cars is marked by reversal.
+void mark_pairs(Node* self) {
+  for (;;) {
+    self->flags = FLAG_MARKED;
+    Node* first = self->pair.car;
+    if (mark_unless_pair(first)) mark_reversing(first);
+    Node* rest = self->pair.cdr;
+    if (!mark_unless_pair(rest)) return;
+    self = rest;
   }
 }
 
