@@ -48,18 +48,26 @@ constexpr unsigned VECTOR_TYPES =
 // is marked by a single store.
 inline bool needs_marking(const Node* n) { return n && !(n->flags & FLAG_MARKED); }
 
-// Marks the elements of a marked vector from index next on while they are NIL, marked or leaves
-// (no pair, no vector), and queues the vector at the first that is not. Most symbols hold only
-// leaves (a built-in, a name string, the unbound marker), so they are never queued.
+// True when nothing is left to do for a vector's element: it is NIL, marked, or a leaf (no pair,
+// no vector), which is marked here.
+inline bool done_as_leaf(Node* element) {
+  if (!needs_marking(element)) return true;
+  if (type_bit(element->type) & (PAIR_TYPES | VECTOR_TYPES)) return false;
+  element->flags = FLAG_MARKED;
+  return true;
+}
+
+// Marks the elements of a marked vector from index next on while they are NIL, marked or leaves,
+// and queues the vector at the first that is not. Most symbols hold only leaves (a built-in, a
+// name string, the unbound marker), so they are never queued; their four elements are tested
+// without the loop.
 void mark_vector_from(Node* vec, int32_t next) {
   Node* const* elements = vec->vec.data;
   const int32_t size = vec->vec.size;
-  for (; next < size; ++next) {
-    Node* element = elements[next];
-    if (!needs_marking(element)) continue;
-    if (type_bit(element->type) & (PAIR_TYPES | VECTOR_TYPES)) break;
-    element->flags = FLAG_MARKED;
-  }
+  if (size == 4 && next == 0 && done_as_leaf(elements[0]) && done_as_leaf(elements[1]) &&
+      done_as_leaf(elements[2]) && done_as_leaf(elements[3]))
+    return;
+  while (next < size && done_as_leaf(elements[next])) ++next;
   if (next == size) return;
   if (mark_stack_top == MARK_STACK_SIZE) {
     mark_stack_overflowed = true;  // the rescan finds it: a marked vector with unmarked elements
