@@ -31,6 +31,7 @@ void locate_eval_cells() {
 void init_evaluator() {
   add_global_root(&jump_value);  // read by the routine a transfer lands in
   var_env = fun_env = dyn_env = NIL;
+  call_frames = nullptr;
   arg_cursor = nullptr;
   arg_count = 0;
   sample_counter = 0;
@@ -44,7 +45,7 @@ namespace {
 Node* call_eval_hook(Node* form) {
   Node** frame = begin_frame(sym_value(s_EVALHOOK));
   arg_push(form);
-  Node* envs = make_cons(var_env, fun_env);
+  Node* envs = make_cons(heap_env(var_env), fun_env);
   arg_push(envs);
   finish_frame(frame, 2);
   Node* saved = dyn_env;
@@ -182,9 +183,28 @@ Node* env_value_from_object_frame(Node* frame, Node* sym) {
 }
 
 // The search of env_value; an OBJECT frame stores the value when the symbol is one of its
-// variables.
+// variables. A CALL_FRAME that binds the symbol is consed first, so that the value is stored
+// in the list that captured code shares and the argument frame keeps what the call received.
 void set_env_value(Node* sym, Node* value) {
-  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+  Node* frame = var_env;
+  while (frame) {
+    if (frame->type == CALL_FRAME) {
+      CallFrame* f = call_frame_of(frame);
+      if (!f->materialized) {
+        if (!call_frame_slot(f, sym)) {
+          frame = f->outer;
+          continue;
+        }
+        check_eval_room(2);
+        protect_keep(&sym);
+        protect_keep(&value);
+        materialize_env(frame);
+        unprotect(2);
+      }
+      frame = f->materialized;
+      continue;
+    }
+    if (frame->type != CONS) break;
     Node* bindings = frame->pair.car;
     for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
@@ -198,6 +218,7 @@ void set_env_value(Node* sym, Node* value) {
         break;
       }
     }
+    frame = frame->pair.cdr;
   }
   set_sym_value(sym, value);
 }

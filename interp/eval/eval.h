@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "eval/call_frame.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/symbol_table.h"
@@ -61,12 +62,25 @@ bool object_var_value(Node* pair, Node* sym, Node** value);
 bool set_object_var_value(Node* pair, Node* sym, Node* value);
 
 // The value of sym through the frames of env, where an OBJECT frame gives the variables of its
-// object, else its global value; may be unbound. The walk is find_binding's; where the object
-// of an OBJECT frame stands first in a binding list, the rest of the search goes out of line
-// (eval.cpp), so that the inlined walk of ordinary frames stays as small as find_binding.
+// object, else its global value; may be unbound. The walk is find_binding's, and a CALL_FRAME
+// stands for the frame it would have consed; where the object of an OBJECT frame stands first
+// in a binding list, the rest of the search goes out of line (eval.cpp), so that the inlined
+// walk of ordinary frames stays small.
 Node* env_value_from_object_frame(Node* frame, Node* sym);
 inline Node* env_value_in(Node* env, Node* sym) {
-  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+  Node* frame = env;
+  while (frame) {
+    if (frame->type == CALL_FRAME) {
+      const CallFrame* f = call_frame_of(frame);
+      if (f->materialized) {
+        frame = f->materialized;
+        continue;
+      }
+      if (Node** slot = call_frame_slot(f, sym)) return *slot;
+      frame = f->outer;
+      continue;
+    }
+    if (frame->type != CONS) break;
     for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
       if (pair && pair->type == CONS) {
@@ -76,6 +90,7 @@ inline Node* env_value_in(Node* env, Node* sym) {
         break;
       }
     }
+    frame = frame->pair.cdr;
   }
   return sym_value(sym);
 }

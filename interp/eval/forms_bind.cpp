@@ -1,4 +1,5 @@
 // Binding special forms: LET, LET*, FLET, LABELS, MACROLET and PROGV, and do_bindings.
+#include "eval/call_frame.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "eval/forms.h"
@@ -14,7 +15,7 @@ namespace {
 Node* let_common(bool sequential) {
   Node* frame;
   protect(&frame);
-  frame = make_cons(NIL, var_env);
+  frame = make_cons(NIL, heap_env(var_env));
   if (sequential) var_env = frame;  // each initial value sees the bindings before it
   do_bindings(next_list(), frame);
   if (!sequential) var_env = frame;

@@ -3,6 +3,7 @@
 //
 // A loop allocates nothing per iteration but the values its forms compute: its block and
 // tagbody are context frames, and the parallel steps of DO wait on the ArgStack.
+#include "eval/call_frame.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
@@ -48,7 +49,7 @@ void do_steps(Node* bindings, bool parallel) {
 // The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding
 // list; frame is the caller's protected cell.
 void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
-  *frame = make_cons(NIL, var_env);
+  *frame = make_cons(NIL, heap_env(var_env));
   if (sequential) var_env = *frame;
   do_bindings(bindings, *frame);
   if (!sequential) var_env = *frame;
@@ -169,7 +170,7 @@ void begin_counted_loop(CountedLoop* loop, int source_type) {
   loop->body = arg_cursor;
   loop->body_count = arg_count;
   Node* bindings = make_cons(loop->binding, NIL);  // the frame below keeps the binding alive
-  var_env = make_cons(bindings, var_env);
+  var_env = make_cons(bindings, heap_env(var_env));
 }
 
 Node* counted_loop_result(const CountedLoop* loop) {

@@ -94,6 +94,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   protect_keep(&env);
   protect_keep(&fenv);
   protect(&closure);
+  env = heap_env(env);  // the closure keeps the environment: it must be a list from now on
   closure = new_closure(name, kind, env, fenv);
   vec_set(closure, CLO_LAMBDA_LIST, lambda_list);
   vec_set(closure, CLO_BODY, body);
@@ -270,6 +271,19 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
+namespace {
+
+// A closure whose parameters a CallFrame can hold: required ones only, as many as the call
+// has arguments (the general binding gives the errors of a mismatch).
+bool frame_binds_directly(Node* closure, int count) {
+  Node** slots = closure->vec.data;
+  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX]) return false;
+  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr) --count;
+  return count == 0;
+}
+
+}  // namespace
+
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   Node* saved_env;
   Node* saved_fenv;
@@ -278,9 +292,17 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   protect(&saved_fenv);
   saved_env = var_env;
   saved_fenv = fun_env;
-  var_env = make_cons(NIL, env);
-  fun_env = vec_ref(closure, CLO_FENV);
-  bind_args(closure, count, first);
+  CallFrame frame;
+  const bool direct = frame_binds_directly(closure, count);
+  if (direct) {
+    begin_call_frame(&frame, closure, first, env);
+    var_env = &frame.node;
+    fun_env = vec_ref(closure, CLO_FENV);
+  } else {
+    var_env = make_cons(NIL, env);
+    fun_env = vec_ref(closure, CLO_FENV);
+    bind_args(closure, count, first);
+  }
   Node* value;
   Node* name = vec_ref(closure, CLO_NAME);
   if (name) {
@@ -295,6 +317,7 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   } else {
     value = eval_body(vec_ref(closure, CLO_BODY));
   }
+  if (direct) end_call_frame(&frame);
   var_env = saved_env;
   fun_env = saved_fenv;
   unprotect(2);
