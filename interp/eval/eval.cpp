@@ -31,7 +31,7 @@ void locate_eval_cells() {
 void init_evaluator() {
   add_global_root(&jump_value);  // read by the routine a transfer lands in
   var_env = fun_env = dyn_env = NIL;
-  call_frames = nullptr;
+  binding_frames = nullptr;
   arg_cursor = nullptr;
   arg_count = 0;
   sample_counter = 0;
@@ -183,25 +183,21 @@ Node* env_value_from_object_frame(Node* frame, Node* sym) {
 }
 
 // The search of env_value; an OBJECT frame stores the value when the symbol is one of its
-// variables. A CALL_FRAME that binds the symbol is consed first, so that the value is stored
-// in the list that captured code shares and the argument frame keeps what the call received.
+// variables.
 void set_env_value(Node* sym, Node* value) {
   Node* frame = var_env;
   while (frame) {
-    if (frame->type == CALL_FRAME) {
-      CallFrame* f = call_frame_of(frame);
-      if (!f->materialized) {
-        if (!call_frame_slot(f, sym)) {
-          frame = f->outer;
-          continue;
-        }
-        check_eval_room(2);
-        protect_keep(&sym);
-        protect_keep(&value);
-        materialize_env(frame);
-        unprotect(2);
+    if (frame->type == BINDING_FRAME) {
+      BindingFrame* f = binding_frame_of(frame);
+      if (f->materialized) {
+        frame = f->materialized;
+        continue;
       }
-      frame = f->materialized;
+      if (Node** slot = binding_frame_slot(f, sym)) {
+        *slot = value;
+        return;
+      }
+      frame = f->outer;
       continue;
     }
     if (frame->type != CONS) break;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eval/call_frame.h"
+#include "eval/binding_frame.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/symbol_table.h"
@@ -62,21 +62,21 @@ bool object_var_value(Node* pair, Node* sym, Node** value);
 bool set_object_var_value(Node* pair, Node* sym, Node* value);
 
 // The value of sym through the frames of env, where an OBJECT frame gives the variables of its
-// object, else its global value; may be unbound. The walk is find_binding's, and a CALL_FRAME
-// stands for the frame it would have consed; where the object of an OBJECT frame stands first
-// in a binding list, the rest of the search goes out of line (eval.cpp), so that the inlined
-// walk of ordinary frames stays small.
+// object, else its global value; may be unbound. The walk is find_binding's, and a
+// BINDING_FRAME stands for the frame it would have consed; where the object of an OBJECT frame
+// stands first in a binding list, the rest of the search goes out of line (eval.cpp), so that the
+// inlined walk of ordinary frames stays small.
 Node* env_value_from_object_frame(Node* frame, Node* sym);
 inline Node* env_value_in(Node* env, Node* sym) {
   Node* frame = env;
   while (frame) {
-    if (frame->type == CALL_FRAME) {
-      const CallFrame* f = call_frame_of(frame);
+    if (frame->type == BINDING_FRAME) {
+      BindingFrame* f = binding_frame_of(frame);
       if (f->materialized) {
         frame = f->materialized;
         continue;
       }
-      if (Node** slot = call_frame_slot(f, sym)) return *slot;
+      if (Node** slot = binding_frame_slot(f, sym)) return *slot;
       frame = f->outer;
       continue;
     }
@@ -155,13 +155,8 @@ Node* call_function2(Node* fun, Node* a, Node* b);
 void set_env_value(Node* sym, Node* value);
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
-// A new binding at the front of a frame's binding list; the frame must be reachable.
-inline void bind_in(Node* frame, Node* sym, Node* value) {
-  Node* pair = make_cons(sym, value);
-  Node* bindings = make_cons(pair, car(frame));  // make_cons keeps pair alive
-  set_car(frame, bindings);
-}
-inline void bind(Node* sym, Node* value) { bind_in(var_env, sym, value); }  // first frame
+// A new binding in the first frame (see bind_into).
+inline void bind(Node* sym, Node* value) { bind_into(var_env, sym, value); }
 void dyn_bind(Node* sym, Node* value);
 void dyn_unbind(Node* saved);
 // Continuable errors; they return when the user continues from the break loop.

@@ -3,7 +3,6 @@
 //
 // A loop allocates nothing per iteration but the values its forms compute: its block and
 // tagbody are context frames, and the parallel steps of DO wait on the ArgStack.
-#include "eval/call_frame.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
@@ -46,13 +45,17 @@ void do_steps(Node* bindings, bool parallel) {
   unprotect();
 }
 
-// The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding
-// list; frame is the caller's protected cell.
-void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
-  *frame = make_cons(NIL, heap_env(var_env));
-  if (sequential) var_env = *frame;
-  do_bindings(bindings, *frame);
-  if (!sequential) var_env = *frame;
+// The variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding list.
+void begin_loop_frame(BindingFrame* frame, Node* bindings, bool sequential) {
+  begin_binding_frame(frame, var_env);
+  if (sequential) var_env = &frame->node;
+  do_bindings(bindings, &frame->node);
+  if (!sequential) var_env = &frame->node;
+}
+
+void end_loop_frame(BindingFrame* frame) {
+  end_binding_frame(frame);
+  var_env = frame->outer;
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -80,22 +83,23 @@ inline void poll_as_eval() {
 
 // Each looping form begins its block and then runs its work in a routine of its own, so that
 // nothing the work changes lives in a register of the routine that holds the resumption point.
-void prog_work(Node** frame, bool sequential) {
-  make_loop_frame(frame, next_list(), sequential);
+void prog_work(bool sequential) {
+  BindingFrame frame;
+  begin_loop_frame(&frame, next_list(), sequential);
   run_tagbody();
-  var_env = cdr(*frame);
+  end_loop_frame(&frame);
 }
 
 Node* prog_common(bool sequential) {
-  Node* frame;
-  protect(&frame);
+  Node* unused;  // the eval stack is used as when the frame was a protected cons
+  protect(&unused);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value = NIL;
   if (RESUME_POINT(block)) {
     value = jump_value;  // the landing restored the outer var_env
   } else {
-    prog_work(&frame, sequential);
+    prog_work(sequential);
   }
   end_context(&block);
   unprotect();
@@ -110,8 +114,9 @@ struct DoLoop {
   bool sequential;
 };
 
-Node* do_work(const DoLoop* loop, Node** frame) {
-  make_loop_frame(frame, loop->bindings, loop->sequential);
+Node* do_work(const DoLoop* loop) {
+  BindingFrame frame;
+  begin_loop_frame(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
   protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
@@ -122,7 +127,7 @@ Node* do_work(const DoLoop* loop, Node** frame) {
   }
   unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
-  var_env = cdr(*frame);
+  end_loop_frame(&frame);
   return value;
 }
 
@@ -133,15 +138,15 @@ Node* do_common(bool sequential) {
   loop.body = arg_cursor;
   loop.body_count = arg_count;
   loop.sequential = sequential;
-  Node* frame;
-  protect(&frame);
+  Node* unused;  // the eval stack is used as when the frame was a protected cons
+  protect(&unused);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value;
   if (RESUME_POINT(block)) {
     value = jump_value;
   } else {
-    value = do_work(&loop, &frame);
+    value = do_work(&loop);
   }
   end_context(&block);
   unprotect();

@@ -199,7 +199,7 @@ void bind_required_args(Node* required, int count, Node** arg) {
   Node* frame = var_env;  // a root, unchanged while the parameters are bound
   for (Node* p = required; p; p = cdr(p)) {
     if (--count < 0) lisp_fail("too few arguments");
-    bind_in(frame, car(p), *arg++);
+    bind_into(frame, car(p), *arg++);
   }
   if (count > 0) lisp_fail("too many arguments");
 }
@@ -271,19 +271,7 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
-namespace {
-
-// A closure whose parameters a CallFrame can hold: required ones only, as many as the call
-// has arguments (the general binding gives the errors of a mismatch).
-bool frame_binds_directly(Node* closure, int count) {
-  Node** slots = closure->vec.data;
-  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX]) return false;
-  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr) --count;
-  return count == 0;
-}
-
-}  // namespace
-
+// The parameters are bound in a BindingFrame in front of env, kept alive by the frame.
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   Node* saved_env;
   Node* saved_fenv;
@@ -292,17 +280,11 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   protect(&saved_fenv);
   saved_env = var_env;
   saved_fenv = fun_env;
-  CallFrame frame;
-  const bool direct = frame_binds_directly(closure, count);
-  if (direct) {
-    begin_call_frame(&frame, closure, first, env);
-    var_env = &frame.node;
-    fun_env = vec_ref(closure, CLO_FENV);
-  } else {
-    var_env = make_cons(NIL, env);
-    fun_env = vec_ref(closure, CLO_FENV);
-    bind_args(closure, count, first);
-  }
+  BindingFrame frame;
+  begin_binding_frame(&frame, env);
+  var_env = &frame.node;
+  fun_env = vec_ref(closure, CLO_FENV);
+  bind_args(closure, count, first);
   Node* value;
   Node* name = vec_ref(closure, CLO_NAME);
   if (name) {
@@ -317,7 +299,7 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   } else {
     value = eval_body(vec_ref(closure, CLO_BODY));
   }
-  if (direct) end_call_frame(&frame);
+  end_binding_frame(&frame);
   var_env = saved_env;
   fun_env = saved_fenv;
   unprotect(2);

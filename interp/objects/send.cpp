@@ -106,8 +106,8 @@ Node* send_message(Node* receiver, Node* cls, Node* selector) {
 Node* method_frame() {
   Node* frame = var_env;
   while (frame) {
-    if (frame->type == CALL_FRAME) {  // the parameters of the method
-      const CallFrame* f = call_frame_of(frame);
+    if (frame->type == BINDING_FRAME) {  // the parameters of the method
+      const BindingFrame* f = binding_frame_of(frame);
       frame = f->materialized ? f->materialized : f->outer;
       continue;
     }
