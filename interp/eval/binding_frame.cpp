@@ -15,9 +15,10 @@ Node* materialize_env(Node* env) {
   if (f->materialized) return f->materialized;
   Node* outer = heap_env(f->outer);  // held by the outer frame or by f->outer itself
   Node* bindings;
-  protect(&bindings);
+  protect(&bindings);  // the pairs made so far are reachable only through it
   for (int32_t i = 0; i < f->count; ++i) {
     Node* pair = make_cons(f->symbols[i], f->values[i]);
+    if (i == 0) f->first_pair = pair;
     bindings = make_cons(pair, bindings);
   }
   f->materialized = make_cons(bindings, outer);
@@ -42,6 +43,7 @@ void mark_binding_frames() {
   for (BindingFrame* f = binding_frames; f; f = f->previous) {
     if (f->materialized) {
       mark_node(f->materialized);
+      mark_node(f->first_pair);  // Lisp code may have cut it out of the list
     } else {
       for (int32_t i = 0; i < f->count; ++i) {
         mark_node(f->symbols[i]);

@@ -31,6 +31,7 @@ struct BindingFrame {
   int32_t count;       // bindings held in the slots, oldest first
   Node* outer;         // the environment the frame stands in front of
   Node* materialized;  // NIL until observed, then the consed frame (bindings . outer)
+  Node* first_pair;    // once consed, the pair of the oldest binding (DOLIST and DOTIMES set it)
   BindingFrame* previous;
   Node* symbols[BINDING_FRAME_SLOTS];
   Node* values[BINDING_FRAME_SLOTS];
@@ -46,6 +47,7 @@ inline void begin_binding_frame(BindingFrame* f, Node* outer) {
   f->count = 0;
   f->outer = outer;
   f->materialized = NIL;
+  f->first_pair = NIL;
   f->previous = binding_frames;
   binding_frames = f;
 }
@@ -77,6 +79,14 @@ inline void bind_into(Node* frame, Node* sym, Node* value) {
     }
   }
   bind_slow(frame, sym, value);
+}
+
+// Assigns the oldest binding, the variable of DOLIST and DOTIMES, wherever it is now.
+inline void set_first_binding(BindingFrame* f, Node* value) {
+  if (f->materialized)
+    f->first_pair->pair.cdr = value;
+  else
+    f->values[0] = value;
 }
 
 void mark_binding_frames();  // the collector's roots held by the live frames

@@ -156,26 +156,26 @@ Node* do_common(bool sequential) {
 // DOLIST and DOTIMES assign one binding on each iteration rather than making a frame per
 // element, so closures made in the body share it.
 struct CountedLoop {
-  Node* binding;  // the (var . value) pair of the loop's frame
-  Node* source;   // DOLIST: the rest of the list; DOTIMES: the count (protected)
+  Node* var;     // protected: the form may cut the list that holds the variable
+  Node* source;  // DOLIST: the rest of the list; DOTIMES: the count (protected)
   Node* result_forms;
   Node** body;
   int body_count;
+  BindingFrame frame;
 };
 
-// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source,
-// loop->binding and loop->result_forms and saves var_env first. The variable's pair is made
-// before the form runs, which may cut the list that holds the variable.
+// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->var,
+// loop->source and loop->result_forms and saves var_env first.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
   Node* rest = next_list();
-  Node* var = form_match(SYMBOL, &rest);
-  loop->binding = make_cons(var, NIL);
+  loop->var = form_match(SYMBOL, &rest);
   loop->result_forms = rest;
   loop->source = form_eval_match(source_type, &loop->result_forms);
   loop->body = arg_cursor;
   loop->body_count = arg_count;
-  Node* bindings = make_cons(loop->binding, NIL);  // the frame below keeps the binding alive
-  var_env = make_cons(bindings, heap_env(var_env));
+  begin_binding_frame(&loop->frame, var_env);
+  bind_into(&loop->frame.node, loop->var, NIL);
+  var_env = &loop->frame.node;
 }
 
 Node* counted_loop_result(const CountedLoop* loop) {
@@ -185,12 +185,12 @@ Node* counted_loop_result(const CountedLoop* loop) {
 Node* dolist_work(CountedLoop* loop) {
   for (; consp(loop->source); loop->source = cdr(loop->source)) {
     poll_as_eval();
-    set_cdr(loop->binding, car(loop->source));
+    set_first_binding(&loop->frame, car(loop->source));
     arg_cursor = loop->body;
     arg_count = loop->body_count;
     run_tagbody();
   }
-  set_cdr(loop->binding, NIL);
+  set_first_binding(&loop->frame, NIL);
   return counted_loop_result(loop);
 }
 
@@ -198,12 +198,13 @@ Node* dotimes_work(CountedLoop* loop) {
   const int32_t n = fixval(loop->source);  // the whole 32-bit count, read once
   for (int32_t i = 0; i < n; ++i) {
     poll_as_eval();
-    set_cdr(loop->binding, make_fixnum(i));
+    Node* number = make_fixnum(i);
+    set_first_binding(&loop->frame, number);
     arg_cursor = loop->body;
     arg_count = loop->body_count;
     run_tagbody();
   }
-  set_cdr(loop->binding, loop->source);
+  set_first_binding(&loop->frame, loop->source);
   return counted_loop_result(loop);
 }
 
@@ -211,8 +212,8 @@ Node* counted_loop(bool times) {
   CountedLoop loop;
   Node* saved_env = var_env;
   check_eval_room(4);
+  protect(&loop.var);
   protect(&loop.source);
-  protect(&loop.binding);
   protect(&loop.result_forms);
   protect_keep(&saved_env);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
@@ -224,6 +225,7 @@ Node* counted_loop(bool times) {
   } else {
     value = times ? dotimes_work(&loop) : dolist_work(&loop);
   }
+  end_binding_frame(&loop.frame);
   var_env = saved_env;  // on the normal path and after a RETURN alike
   end_context(&block);
   unprotect(4);
