@@ -271,6 +271,28 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
+namespace {
+
+// The usual call: required parameters only, as many as there are arguments and no more than
+// the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
+// general binding (with its errors) follows.
+bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
+  Node** slots = closure->vec.data;
+  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX]) return false;
+  if (count > BINDING_FRAME_SLOTS) return false;
+  int i = 0;
+  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr, ++i) {
+    if (i == count) return false;
+    f->symbols[i] = p->pair.car;
+    f->values[i] = first[i];
+  }
+  if (i != count) return false;
+  f->count = count;
+  return true;
+}
+
+}  // namespace
+
 // The parameters are bound in a BindingFrame in front of env, kept alive by the frame.
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   Node* saved_env;
@@ -284,7 +306,7 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   begin_binding_frame(&frame, env);
   var_env = &frame.node;
   fun_env = vec_ref(closure, CLO_FENV);
-  bind_args(closure, count, first);
+  if (!bind_into_slots(&frame, closure, count, first)) bind_args(closure, count, first);
   Node* value;
   Node* name = vec_ref(closure, CLO_NAME);
   if (name) {
