@@ -184,7 +184,7 @@ Node* env_value_from_object_frame(Node* frame, Node* sym) {
 
 // The search of env_value; an OBJECT frame stores the value when the symbol is one of its
 // variables.
-void set_env_value(Node* sym, Node* value) {
+void set_env_value_walk(Node* sym, Node* value) {
   Node* frame = var_env;
   while (frame) {
     if (frame->type == BINDING_FRAME) {

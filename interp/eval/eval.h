@@ -152,7 +152,22 @@ Node* call_function1(Node* fun, Node* a);
 Node* call_function2(Node* fun, Node* a, Node* b);
 
 // Environments.
-void set_env_value(Node* sym, Node* value);
+// Assigns the innermost binding of sym, or its global value. The usual case, a binding
+// in the first frame while it is a BindingFrame, is inline.
+void set_env_value_walk(Node* sym, Node* value);
+inline void set_env_value(Node* sym, Node* value) {
+  Node* frame = var_env;
+  if (frame && frame->type == BINDING_FRAME) {
+    BindingFrame* f = binding_frame_of(frame);
+    if (!f->materialized) {
+      if (Node** slot = binding_frame_slot(f, sym)) {
+        *slot = value;
+        return;
+      }
+    }
+  }
+  set_env_value_walk(sym, value);
+}
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
 // A new binding in the first frame (see bind_into).

@@ -23,17 +23,19 @@ void do_steps(Node* bindings, bool parallel) {
   Node** pending = arg_sp;
   protect_keep(&bindings);  // a step form may change the list being walked
   for (; consp(bindings); bindings = cdr(bindings)) {
-    Node* rest = car(bindings);
-    if (!consp(rest)) continue;
-    Node* sym = form_match(SYMBOL, &rest);
-    if (!consp(rest) || !consp(cdr(rest))) continue;  // no step form
-    rest = cdr(rest);
+    Node* binding = car(bindings);
+    if (!consp(binding)) continue;
+    Node* sym = binding->pair.car;
+    if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
+    Node* rest = binding->pair.cdr;
+    if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
+    Node* step = rest->pair.cdr->pair.car;
     if (parallel) {
       arg_push(sym);
-      arg_push(form_eval_arg(&rest));
+      arg_push(eval(step));
     } else {
       protect_keep(&sym);  // the step form may cut an uninterned symbol out of the list
-      Node* value = form_eval_arg(&rest);
+      Node* value = eval(step);
       set_env_value(sym, value);
       unprotect();
     }
@@ -118,11 +120,13 @@ Node* do_work(const DoLoop* loop) {
   BindingFrame frame;
   begin_loop_frame(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
-  protect_keep(&test);   // read once; the loop may change the end clause it came from
-  while (!eval(test)) {  // a NIL test loops until a transfer leaves
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+  protect_keep(&test);           // read once; the loop may change the end clause it came from
+  while (!eval(test)) {          // a NIL test loops until a transfer leaves
+    if (loop->body_count > 0) {  // an empty body has no label for a GO to land on
+      arg_cursor = loop->body;
+      arg_count = loop->body_count;
+      run_tagbody();
+    }
     do_steps(loop->bindings, !loop->sequential);
   }
   unprotect();
@@ -182,13 +186,18 @@ Node* counted_loop_result(const CountedLoop* loop) {
   return consp(loop->result_forms) ? eval(car(loop->result_forms)) : NIL;
 }
 
+void run_counted_body(const CountedLoop* loop) {
+  if (loop->body_count == 0) return;  // no label for a GO to land on
+  arg_cursor = loop->body;
+  arg_count = loop->body_count;
+  run_tagbody();
+}
+
 Node* dolist_work(CountedLoop* loop) {
   for (; consp(loop->source); loop->source = cdr(loop->source)) {
     poll_as_eval();
     set_first_binding(&loop->frame, car(loop->source));
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+    run_counted_body(loop);
   }
   set_first_binding(&loop->frame, NIL);
   return counted_loop_result(loop);
@@ -200,9 +209,7 @@ Node* dotimes_work(CountedLoop* loop) {
     poll_as_eval();
     Node* number = make_fixnum(i);
     set_first_binding(&loop->frame, number);
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+    run_counted_body(loop);
   }
   set_first_binding(&loop->frame, loop->source);
   return counted_loop_result(loop);
