@@ -274,6 +274,9 @@ bool is_special_form(Node* fun, Builtin handler) {
   return fun && fun->type == FSUBR && fun->subr.handler == handler;
 }
 
+// The function of a symbol as the evaluator finds it; without local functions, its cell.
+Node* function_of(Node* sym) { return fun_env ? env_function(sym) : sym_function(sym); }
+
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
@@ -288,7 +291,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   if (!consp(then_form) || !symbolp(car(then_form)) ||
       !(rest == NIL || (consp(rest) && !cdr(rest))))
     return false;
-  Node* fun = env_function(car(statement));
+  Node* fun = function_of(car(statement));
   if (!is_special_form(fun, builtin_if)) return false;
   if (--sample_counter <= 0 || *evalhook_value) {
     eval_polled_or_hooked(statement);
@@ -304,7 +307,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   bool evaluated = false;
   if (test && --sample_counter > 0 && !*evalhook_value) {
     // The test may have changed the form, so its shape is read again.
-    Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
+    Node* go = symbolp(car(branch)) ? function_of(car(branch)) : NIL;
     if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
       Node* label = car(cdr(branch));
       for (int i = 0; i < start_count; ++i) {
