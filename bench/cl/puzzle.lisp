@@ -1,10 +1,10 @@
 ; PUZZLE: every way of packing a box of 3 by 4 by 4 cells with two blocks of 1 by 2 by 4 and
-; eight of 1 by 2 by 2 (4754 ways), by backtracking over vectors.
-; The box is a vector of cells with a border of filled cells around it, wide enough that a
-; piece reaching out of the box always meets one; each orientation of a piece is a vector
-; of cell offsets from its lowest cell. The search fills the first empty cell with each
-; piece still left in each orientation that fits, and goes on from there. Prints a mod
-; 1000003 sum of the packings found and the pieces placed, over the rounds.
+; eight of 1 by 2 by 2 (4754 ways), by backtracking over vectors. The box is a vector of
+; cells with a border of filled cells around it, wide enough that a piece reaching out of the
+; box always meets one; each orientation of a piece is a vector of cell offsets from its
+; lowest cell. The search fills the first empty cell with each piece still left in each
+; orientation that fits, and goes on from there. Prints a mod 1000003 sum of the packings
+; found and the pieces placed, over the rounds.
 ;
 ; Common Lisp version of puzzle.lsp for the CLISP and ECL runs: the same algorithm and
 ; checksum; global variables are declared with DEFPARAMETER.
