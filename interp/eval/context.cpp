@@ -18,6 +18,7 @@ void begin_context(ContextFrame* frame, int kind, Node* tag) {
   frame->saved_var_env = var_env;
   frame->saved_fun_env = fun_env;
   frame->saved_dyn_env = dyn_env;
+  frame->saved_binding_frames = binding_frames;
   frame->outer = context_top;
   frame->saved_arg_cursor = arg_cursor;
   frame->saved_arg_count = arg_count;
@@ -44,6 +45,7 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   context_top = landing;
   eval_sp = landing->saved_eval_sp;
   var_env = landing->saved_var_env;
+  binding_frames = landing->saved_binding_frames;
   fun_env = landing->saved_fun_env;
   dyn_unbind(landing->saved_dyn_env);
   arg_cursor = landing->saved_arg_cursor;
