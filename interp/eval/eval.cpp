@@ -129,7 +129,8 @@ namespace {
   return frame;
 }
 
-[[gnu::always_inline]] inline Node* call_subr(Node* fun, Node* args) {
+[[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
+  check_native_stack();
   int count;
   Node** frame = eval_args_to_frame(fun, args, &count);
   Node* value;
@@ -152,10 +153,16 @@ namespace {
   return value;
 }
 
-// A special form gets the frame of its unevaluated argument forms. IF, the commonest, is run
-// here when its shape is the usual one: the routine would read the same slots and evaluate the
+// A special form gets the frame of its unevaluated argument forms. The commonest are run here
+// when their shape is the usual one: the routine would read the same slots and evaluate the
 // same forms, and nothing but the routine reads the argument registers it would have set.
-[[gnu::always_inline]] inline Node* call_fsubr(Node* fun, Node* args) {
+// QUOTE of one form evaluates nothing and cannot fail, so nothing could ever see its frame,
+// and only the room for it is checked.
+[[gnu::noinline]] Node* call_fsubr(Node* fun, Node* args) {
+  check_native_stack();
+  Builtin routine = fun->subr.handler;
+  if (routine == builtin_quote && consp(args) && !args->pair.cdr && arg_sp + 4 <= arg_limit)
+    return args->pair.car;
   Node** frame = arg_sp;
   if (frame + 3 > arg_limit) arg_stack_overflow();
   frame[0] = NIL;
@@ -173,9 +180,12 @@ namespace {
   int count = static_cast<int>(sp - frame) - 3;
   finish_frame(frame, count);
   Node* value;
-  if (fun->subr.handler == builtin_if && (count == 2 || count == 3)) {
+  if (routine == builtin_if && (count == 2 || count == 3)) {
     Node* test = eval(frame[3]);
     value = eval(test ? frame[4] : count == 3 ? frame[5] : NIL);
+  } else if (routine == builtin_setq && count == 2 && symbolp(frame[3])) {
+    value = eval(frame[4]);
+    set_env_value(frame[3], value);
   } else {
     value = run_builtin(fun, count);
   }
@@ -183,7 +193,8 @@ namespace {
   return value;
 }
 
-[[gnu::always_inline]] inline Node* call_lambda(Node* fun, Node* args) {
+[[gnu::noinline]] Node* call_lambda(Node* fun, Node* args) {
+  check_native_stack();
   int count;
   Node** frame = eval_args_to_frame(fun, args, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
@@ -195,6 +206,7 @@ namespace {
 // Every case the fast path of eval_form leaves: a traced name, local functions, an unbound or
 // unusual function, a lambda expression, a macro.
 [[gnu::noinline]] Node* eval_form_general(Node* form) {
+  check_native_stack();
   Node* fun = car(form);
   Node* args = cdr(form);
   Node* traced_name = NIL;
@@ -246,7 +258,6 @@ namespace {
 // and no local functions. One test of the two registers sends everything else to the general
 // path, which does the same for it after the slower checks.
 Node* eval_form(Node* form) {
-  check_native_stack();
   Node* fun = car(form);
   if (symbolp(fun) &&
       !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))) {
