@@ -108,31 +108,10 @@ Node* eval_traced(Node* fun, Node* args, Node* name) {
 
 namespace {
 
-// The frame of a call whose arguments are being evaluated: begin_frame's three slots pushed in
-// place, the count slot keeping the rest of the forms alive (see push_eval_args_unfinished).
-// Returns the frame, not yet current, with *count arguments above it.
-[[gnu::always_inline]] inline Node** eval_args_to_frame(Node* fun, Node* forms, int* count) {
-  Node** frame = arg_sp;
-  if (frame + 3 > arg_limit) arg_stack_overflow();
-  frame[0] = NIL;
-  frame[1] = fun;
-  frame[2] = NIL;
-  arg_sp = frame + 3;
-  int n = 0;
-  for (; consp(forms); forms = forms->pair.cdr) {
-    frame[2] = forms;
-    Node* v = eval(forms->pair.car);
-    arg_push(v);
-    ++n;
-  }
-  *count = n;
-  return frame;
-}
-
 [[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
   check_native_stack();
   int count;
-  Node** frame = eval_args_to_frame(fun, args, &count);
+  Node** frame = push_eval_args_unfinished(fun, args, &count);
   Node* value;
   int32_t number;
   switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
@@ -163,22 +142,8 @@ namespace {
   Builtin routine = fun->subr.handler;
   if (routine == builtin_quote && consp(args) && !args->pair.cdr && arg_sp + 4 <= arg_limit)
     return args->pair.car;
-  Node** frame = arg_sp;
-  if (frame + 3 > arg_limit) arg_stack_overflow();
-  frame[0] = NIL;
-  frame[1] = fun;
-  frame[2] = NIL;
-  Node** sp = frame + 3;
-  for (; consp(args); args = args->pair.cdr) {
-    if (sp >= arg_limit) {
-      arg_sp = sp;
-      arg_stack_overflow();
-    }
-    *sp++ = args->pair.car;
-  }
-  arg_sp = sp;
-  int count = static_cast<int>(sp - frame) - 3;
-  finish_frame(frame, count);
+  int count = push_args(fun, args);
+  Node** frame = frame_ptr;
   Node* value;
   if (routine == builtin_if && (count == 2 || count == 3)) {
     Node* test = eval(frame[3]);
@@ -196,7 +161,8 @@ namespace {
 [[gnu::noinline]] Node* call_lambda(Node* fun, Node* args) {
   check_native_stack();
   int count;
-  Node** frame = eval_args_to_frame(fun, args, &count);  // the frame keeps a new closure alive
+  Node** frame =
+      push_eval_args_unfinished(fun, args, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
   Node* value = call_closure(frame[1], count, frame + 3);
   pop_frame();
