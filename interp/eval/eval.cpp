@@ -135,13 +135,9 @@ namespace {
 // A special form gets the frame of its unevaluated argument forms. The commonest are run here
 // when their shape is the usual one: the routine would read the same slots and evaluate the
 // same forms, and nothing but the routine reads the argument registers it would have set.
-// QUOTE of one form evaluates nothing and cannot fail, so nothing could ever see its frame,
-// and only the room for it is checked.
 [[gnu::noinline]] Node* call_fsubr(Node* fun, Node* args) {
   check_native_stack();
   Builtin routine = fun->subr.handler;
-  if (routine == builtin_quote && consp(args) && !args->pair.cdr && arg_sp + 4 <= arg_limit)
-    return args->pair.car;
   int count = push_args(fun, args);
   Node** frame = frame_ptr;
   Node* value;
@@ -232,8 +228,15 @@ Node* eval_form(Node* form) {
       switch (found->type) {
         case SUBR:
           return call_subr(found, cdr(form));
-        case FSUBR:
-          return call_fsubr(found, cdr(form));
+        case FSUBR: {
+          // QUOTE of one form evaluates nothing and cannot fail, so nothing could ever see its
+          // frame, and only the room for it is checked.
+          Node* args = cdr(form);
+          if (found->subr.handler == builtin_quote && consp(args) && !args->pair.cdr &&
+              arg_sp + 4 <= arg_limit)
+            return args->pair.car;
+          return call_fsubr(found, args);
+        }
         case CLOSURE:
           if (vec_ref(found, CLO_KIND) == s_LAMBDA) return call_lambda(found, cdr(form));
           break;
