@@ -27,6 +27,7 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   context_top = landing;
   eval_sp = landing->saved_eval_sp;
   var_env = landing->saved_var_env;
+  binding_frames = landing->saved_binding_frames;
   fun_env = landing->saved_fun_env;
   dyn_unbind(landing->saved_dyn_env);
   arg_cursor = landing->saved_arg_cursor;

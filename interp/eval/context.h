@@ -64,6 +64,7 @@ struct ContextFrame {
   Node* saved_var_env;
   Node* saved_fun_env;
   Node* saved_dyn_env;
+  struct BindingFrame* saved_binding_frames;
   int saved_break_level;  // so that a transfer out of a break loop leaves its level too
 };
 
@@ -83,6 +84,7 @@ inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
   frame->saved_var_env = var_env;
   frame->saved_fun_env = fun_env;
   frame->saved_dyn_env = dyn_env;
+  frame->saved_binding_frames = binding_frames;
   frame->outer = context_top;
   frame->saved_arg_cursor = arg_cursor;
   frame->saved_arg_count = arg_count;

@@ -32,6 +32,7 @@ void locate_eval_cells() {
 void init_evaluator() {
   add_global_root(&jump_value);  // read by the routine a transfer lands in
   var_env = fun_env = dyn_env = NIL;
+  binding_frames = nullptr;
   arg_cursor = nullptr;
   arg_count = 0;
   sample_counter = 0;
@@ -45,7 +46,7 @@ namespace {
 Node* call_eval_hook(Node* form) {
   Node** frame = begin_frame(sym_value(s_EVALHOOK));
   arg_push(form);
-  Node* envs = make_cons(var_env, fun_env);
+  Node* envs = make_cons(heap_env(var_env), fun_env);
   arg_push(envs);
   finish_frame(frame, 2);
   Node* saved = dyn_env;
@@ -256,8 +257,23 @@ Node* env_value_from_object_frame(Node* frame, Node* sym) {
 
 // The search of env_value; an OBJECT frame stores the value when the symbol is one of its
 // variables.
-void set_env_value(Node* sym, Node* value) {
-  for (Node* frame = var_env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+void set_env_value_walk(Node* sym, Node* value) {
+  Node* frame = var_env;
+  while (frame) {
+    if (frame->type == BINDING_FRAME) {
+      BindingFrame* f = binding_frame_of(frame);
+      if (f->materialized) {
+        frame = f->materialized;
+        continue;
+      }
+      if (Node** slot = binding_frame_slot(f, sym)) {
+        *slot = value;
+        return;
+      }
+      frame = f->outer;
+      continue;
+    }
+    if (frame->type != CONS) break;
     Node* bindings = frame->pair.car;
     for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
@@ -271,6 +287,7 @@ void set_env_value(Node* sym, Node* value) {
         break;
       }
     }
+    frame = frame->pair.cdr;
   }
   set_sym_value(sym, value);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "eval/binding_frame.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/symbol_table.h"
@@ -61,12 +62,25 @@ bool object_var_value(Node* pair, Node* sym, Node** value);
 bool set_object_var_value(Node* pair, Node* sym, Node* value);
 
 // The value of sym through the frames of env, where an OBJECT frame gives the variables of its
-// object, else its global value; may be unbound. The walk is find_binding's; where the object
-// of an OBJECT frame stands first in a binding list, the rest of the search goes out of line
-// (eval.cpp), so that the inlined walk of ordinary frames stays as small as find_binding.
+// object, else its global value; may be unbound. The walk is find_binding's, and a
+// BINDING_FRAME stands for the frame it would have consed; where the object of an OBJECT frame
+// stands first in a binding list, the rest of the search goes out of line (eval.cpp), so that the
+// inlined walk of ordinary frames stays small.
 Node* env_value_from_object_frame(Node* frame, Node* sym);
 inline Node* env_value_in(Node* env, Node* sym) {
-  for (Node* frame = env; frame && frame->type == CONS; frame = frame->pair.cdr) {
+  Node* frame = env;
+  while (frame) {
+    if (frame->type == BINDING_FRAME) {
+      BindingFrame* f = binding_frame_of(frame);
+      if (f->materialized) {
+        frame = f->materialized;
+        continue;
+      }
+      if (Node** slot = binding_frame_slot(f, sym)) return *slot;
+      frame = f->outer;
+      continue;
+    }
+    if (frame->type != CONS) break;
     for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
       if (pair && pair->type == CONS) {
@@ -76,6 +90,7 @@ inline Node* env_value_in(Node* env, Node* sym) {
         break;
       }
     }
+    frame = frame->pair.cdr;
   }
   return sym_value(sym);
 }
@@ -175,16 +190,26 @@ Node* call_function1(Node* fun, Node* a);
 Node* call_function2(Node* fun, Node* a, Node* b);
 
 // Environments.
-void set_env_value(Node* sym, Node* value);
+// Assigns the innermost binding of sym, or its global value. The usual case, a binding
+// in the first frame while it is a BindingFrame, is inline.
+void set_env_value_walk(Node* sym, Node* value);
+inline void set_env_value(Node* sym, Node* value) {
+  Node* frame = var_env;
+  if (frame && frame->type == BINDING_FRAME) {
+    BindingFrame* f = binding_frame_of(frame);
+    if (!f->materialized) {
+      if (Node** slot = binding_frame_slot(f, sym)) {
+        *slot = value;
+        return;
+      }
+    }
+  }
+  set_env_value_walk(sym, value);
+}
 Node* env_function(Node* sym);  // may be unbound_marker
 void set_env_function(Node* sym, Node* value);
-// A new binding at the front of a frame's binding list; the frame must be reachable.
-inline void bind_in(Node* frame, Node* sym, Node* value) {
-  Node* pair = make_cons(sym, value);
-  Node* bindings = make_cons(pair, car(frame));  // make_cons keeps pair alive
-  set_car(frame, bindings);
-}
-inline void bind(Node* sym, Node* value) { bind_in(var_env, sym, value); }  // first frame
+// A new binding in the first frame (see bind_into).
+inline void bind(Node* sym, Node* value) { bind_into(var_env, sym, value); }
 void dyn_bind(Node* sym, Node* value);
 void dyn_unbind(Node* saved);
 // Continuable errors; they return when the user continues from the break loop.

@@ -12,14 +12,17 @@
 namespace {
 
 Node* let_common(bool sequential) {
-  Node* frame;
-  protect(&frame);
-  frame = make_cons(NIL, var_env);
-  if (sequential) var_env = frame;  // each initial value sees the bindings before it
-  do_bindings(next_list(), frame);
-  if (!sequential) var_env = frame;
+  Node* unused;  // the eval stack is used as when the frame was a protected cons
+  protect(&unused);
+  Node* outer = var_env;
+  BindingFrame frame;
+  begin_binding_frame(&frame, outer);
+  if (sequential) var_env = &frame.node;  // each initial value sees the bindings before it
+  do_bindings(next_list(), &frame.node);
+  if (!sequential) var_env = &frame.node;
   Node* value = eval_rest_args();
-  var_env = cdr(var_env);
+  end_binding_frame(&frame);
+  var_env = outer;
   unprotect();
   return value;
 }
@@ -59,12 +62,12 @@ void do_bindings(Node* bindings, Node* frame) {
     host_poll_stop();  // a circular list of bare names evaluates nothing
     Node* binding = car(bindings);
     if (symbolp(binding)) {
-      bind_in(frame, binding, NIL);
+      bind_into(frame, binding, NIL);
     } else if (consp(binding)) {
       rest = binding;
       sym = form_match(SYMBOL, &rest);
       value = form_eval_arg(&rest);
-      bind_in(frame, sym, value);
+      bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");
     }

@@ -23,17 +23,19 @@ void do_steps(Node* bindings, bool parallel) {
   Node** pending = arg_sp;
   protect_keep(&bindings);  // a step form may change the list being walked
   for (; consp(bindings); bindings = cdr(bindings)) {
-    Node* rest = car(bindings);
-    if (!consp(rest)) continue;
-    Node* sym = form_match(SYMBOL, &rest);
-    if (!consp(rest) || !consp(cdr(rest))) continue;  // no step form
-    rest = cdr(rest);
+    Node* binding = car(bindings);
+    if (!consp(binding)) continue;
+    Node* sym = binding->pair.car;
+    if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
+    Node* rest = binding->pair.cdr;
+    if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
+    Node* step = rest->pair.cdr->pair.car;
     if (parallel) {
       arg_push(sym);
-      arg_push(form_eval_arg(&rest));
+      arg_push(eval(step));
     } else {
       protect_keep(&sym);  // the step form may cut an uninterned symbol out of the list
-      Node* value = form_eval_arg(&rest);
+      Node* value = eval(step);
       set_env_value(sym, value);
       unprotect();
     }
@@ -45,13 +47,17 @@ void do_steps(Node* bindings, bool parallel) {
   unprotect();
 }
 
-// The new variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding
-// list; frame is the caller's protected cell.
-void make_loop_frame(Node** frame, Node* bindings, bool sequential) {
-  *frame = make_cons(NIL, var_env);
-  if (sequential) var_env = *frame;
-  do_bindings(bindings, *frame);
-  if (!sequential) var_env = *frame;
+// The variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding list.
+void begin_loop_frame(BindingFrame* frame, Node* bindings, bool sequential) {
+  begin_binding_frame(frame, var_env);
+  if (sequential) var_env = &frame->node;
+  do_bindings(bindings, &frame->node);
+  if (!sequential) var_env = &frame->node;
+}
+
+void end_loop_frame(BindingFrame* frame) {
+  end_binding_frame(frame);
+  var_env = frame->outer;
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -79,22 +85,23 @@ inline void poll_as_eval() {
 
 // Each looping form begins its block and then runs its work in a routine of its own, so that
 // nothing the work changes lives in a register of the routine that holds the resumption point.
-void prog_work(Node** frame, bool sequential) {
-  make_loop_frame(frame, next_list(), sequential);
+void prog_work(bool sequential) {
+  BindingFrame frame;
+  begin_loop_frame(&frame, next_list(), sequential);
   run_tagbody();
-  var_env = cdr(*frame);
+  end_loop_frame(&frame);
 }
 
 Node* prog_common(bool sequential) {
-  Node* frame;
-  protect(&frame);
+  Node* unused;  // the eval stack is used as when the frame was a protected cons
+  protect(&unused);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value = NIL;
   if (RESUME_POINT(block)) {
     value = jump_value;  // the landing restored the outer var_env
   } else {
-    prog_work(&frame, sequential);
+    prog_work(sequential);
   }
   end_context(&block);
   unprotect();
@@ -109,19 +116,22 @@ struct DoLoop {
   bool sequential;
 };
 
-Node* do_work(const DoLoop* loop, Node** frame) {
-  make_loop_frame(frame, loop->bindings, loop->sequential);
+Node* do_work(const DoLoop* loop) {
+  BindingFrame frame;
+  begin_loop_frame(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
-  protect_keep(&test);   // read once; the loop may change the end clause it came from
-  while (!eval(test)) {  // a NIL test loops until a transfer leaves
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+  protect_keep(&test);           // read once; the loop may change the end clause it came from
+  while (!eval(test)) {          // a NIL test loops until a transfer leaves
+    if (loop->body_count > 0) {  // an empty body has no label for a GO to land on
+      arg_cursor = loop->body;
+      arg_count = loop->body_count;
+      run_tagbody();
+    }
     do_steps(loop->bindings, !loop->sequential);
   }
   unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
-  var_env = cdr(*frame);
+  end_loop_frame(&frame);
   return value;
 }
 
@@ -132,15 +142,15 @@ Node* do_common(bool sequential) {
   loop.body = arg_cursor;
   loop.body_count = arg_count;
   loop.sequential = sequential;
-  Node* frame;
-  protect(&frame);
+  Node* unused;  // the eval stack is used as when the frame was a protected cons
+  protect(&unused);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value;
   if (RESUME_POINT(block)) {
     value = jump_value;
   } else {
-    value = do_work(&loop, &frame);
+    value = do_work(&loop);
   }
   end_context(&block);
   unprotect();
@@ -150,41 +160,46 @@ Node* do_common(bool sequential) {
 // DOLIST and DOTIMES assign one binding on each iteration rather than making a frame per
 // element, so closures made in the body share it.
 struct CountedLoop {
-  Node* binding;  // the (var . value) pair of the loop's frame
-  Node* source;   // DOLIST: the rest of the list; DOTIMES: the count (protected)
+  Node* var;     // protected: the form may cut the list that holds the variable
+  Node* source;  // DOLIST: the rest of the list; DOTIMES: the count (protected)
   Node* result_forms;
   Node** body;
   int body_count;
+  BindingFrame frame;
 };
 
-// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->source,
-// loop->binding and loop->result_forms and saves var_env first. The variable's pair is made
-// before the form runs, which may cut the list that holds the variable.
+// Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->var,
+// loop->source and loop->result_forms and saves var_env first.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
   Node* rest = next_list();
-  Node* var = form_match(SYMBOL, &rest);
-  loop->binding = make_cons(var, NIL);
+  loop->var = form_match(SYMBOL, &rest);
   loop->result_forms = rest;
   loop->source = form_eval_match(source_type, &loop->result_forms);
   loop->body = arg_cursor;
   loop->body_count = arg_count;
-  Node* bindings = make_cons(loop->binding, NIL);  // the frame below keeps the binding alive
-  var_env = make_cons(bindings, var_env);
+  begin_binding_frame(&loop->frame, var_env);
+  bind_into(&loop->frame.node, loop->var, NIL);
+  var_env = &loop->frame.node;
 }
 
 Node* counted_loop_result(const CountedLoop* loop) {
   return consp(loop->result_forms) ? eval(car(loop->result_forms)) : NIL;
 }
 
+void run_counted_body(const CountedLoop* loop) {
+  if (loop->body_count == 0) return;  // no label for a GO to land on
+  arg_cursor = loop->body;
+  arg_count = loop->body_count;
+  run_tagbody();
+}
+
 Node* dolist_work(CountedLoop* loop) {
   for (; consp(loop->source); loop->source = cdr(loop->source)) {
     poll_as_eval();
-    set_cdr(loop->binding, car(loop->source));
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+    set_first_binding(&loop->frame, car(loop->source));
+    run_counted_body(loop);
   }
-  set_cdr(loop->binding, NIL);
+  set_first_binding(&loop->frame, NIL);
   return counted_loop_result(loop);
 }
 
@@ -192,12 +207,11 @@ Node* dotimes_work(CountedLoop* loop) {
   const int32_t n = fixval(loop->source);  // the whole 32-bit count, read once
   for (int32_t i = 0; i < n; ++i) {
     poll_as_eval();
-    set_cdr(loop->binding, make_fixnum(i));
-    arg_cursor = loop->body;
-    arg_count = loop->body_count;
-    run_tagbody();
+    Node* number = make_fixnum(i);
+    set_first_binding(&loop->frame, number);
+    run_counted_body(loop);
   }
-  set_cdr(loop->binding, loop->source);
+  set_first_binding(&loop->frame, loop->source);
   return counted_loop_result(loop);
 }
 
@@ -205,8 +219,8 @@ Node* counted_loop(bool times) {
   CountedLoop loop;
   Node* saved_env = var_env;
   check_eval_room(4);
+  protect(&loop.var);
   protect(&loop.source);
-  protect(&loop.binding);
   protect(&loop.result_forms);
   protect_keep(&saved_env);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
@@ -218,6 +232,7 @@ Node* counted_loop(bool times) {
   } else {
     value = times ? dotimes_work(&loop) : dolist_work(&loop);
   }
+  end_binding_frame(&loop.frame);
   var_env = saved_env;  // on the normal path and after a RETURN alike
   end_context(&block);
   unprotect(4);
@@ -259,6 +274,9 @@ bool is_special_form(Node* fun, Builtin handler) {
   return fun && fun->type == FSUBR && fun->subr.handler == handler;
 }
 
+// The function of a symbol as the evaluator finds it; without local functions, its cell.
+Node* function_of(Node* sym) { return fun_env ? env_function(sym) : sym_function(sym); }
+
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
@@ -273,7 +291,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   if (!consp(then_form) || !symbolp(car(then_form)) ||
       !(rest == NIL || (consp(rest) && !cdr(rest))))
     return false;
-  Node* fun = env_function(car(statement));
+  Node* fun = function_of(car(statement));
   if (!is_special_form(fun, builtin_if)) return false;
   if (--sample_counter <= 0 || *evalhook_value) {
     eval_polled_or_hooked(statement);
@@ -289,7 +307,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   bool evaluated = false;
   if (test && --sample_counter > 0 && !*evalhook_value) {
     // The test may have changed the form, so its shape is read again.
-    Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
+    Node* go = symbolp(car(branch)) ? function_of(car(branch)) : NIL;
     if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
       Node* label = car(cdr(branch));
       for (int i = 0; i < start_count; ++i) {

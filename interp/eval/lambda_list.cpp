@@ -94,6 +94,7 @@ Node* make_closure(Node* name, Node* kind, Node* lambda_list, Node* body, Node* 
   protect_keep(&env);
   protect_keep(&fenv);
   protect(&closure);
+  env = heap_env(env);  // the closure keeps the environment: it must be a list from now on
   closure = new_closure(name, kind, env, fenv);
   vec_set(closure, CLO_LAMBDA_LIST, lambda_list);
   vec_set(closure, CLO_BODY, body);
@@ -198,7 +199,7 @@ void bind_required_args(Node* required, int count, Node** arg) {
   Node* frame = var_env;  // a root, unchanged while the parameters are bound
   for (Node* p = required; p; p = cdr(p)) {
     if (--count < 0) lisp_fail("too few arguments");
-    bind_in(frame, car(p), *arg++);
+    bind_into(frame, car(p), *arg++);
   }
   if (count > 0) lisp_fail("too many arguments");
 }
@@ -270,6 +271,29 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
+namespace {
+
+// The usual call: required parameters only, as many as there are arguments and no more than
+// the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
+// general binding (with its errors) follows.
+bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
+  Node** slots = closure->vec.data;
+  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX]) return false;
+  if (count > BINDING_FRAME_SLOTS) return false;
+  int i = 0;
+  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr, ++i) {
+    if (i == count) return false;
+    f->symbols[i] = p->pair.car;
+    f->values[i] = first[i];
+  }
+  if (i != count) return false;
+  f->count = count;
+  return true;
+}
+
+}  // namespace
+
+// The parameters are bound in a BindingFrame in front of env, kept alive by the frame.
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   Node* saved_env;
   Node* saved_fenv;
@@ -278,9 +302,11 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   protect(&saved_fenv);
   saved_env = var_env;
   saved_fenv = fun_env;
-  var_env = make_cons(NIL, env);
+  BindingFrame frame;
+  begin_binding_frame(&frame, env);
+  var_env = &frame.node;
   fun_env = vec_ref(closure, CLO_FENV);
-  bind_args(closure, count, first);
+  if (!bind_into_slots(&frame, closure, count, first)) bind_args(closure, count, first);
   Node* value;
   Node* name = vec_ref(closure, CLO_NAME);
   if (name) {
@@ -295,6 +321,7 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   } else {
     value = eval_body(vec_ref(closure, CLO_BODY));
   }
+  end_binding_frame(&frame);
   var_env = saved_env;
   fun_env = saved_fenv;
   unprotect(2);

@@ -217,6 +217,7 @@ void reclaim() {
   mark_node(var_env);
   mark_node(fun_env);
   mark_node(dyn_env);
+  mark_binding_frames();  // var_env and saved cells may point at them: never swept
   for (Node*** p = eval_sp; p < eval_top; ++p) mark_node(**p);
   for (Node** p = arg_base; p < arg_sp; ++p) mark_node(*p);
   sweep_nodes();
@@ -270,6 +271,7 @@ void report_and_hook(int32_t total, int32_t free_after_sweep) {
 void clear_gc_roots() {
   for (int i = 0; i < global_root_count; ++i) *global_roots[i] = NIL;
   var_env = fun_env = dyn_env = NIL;
+  binding_frames = nullptr;
   s_GC_FLAG = NIL;
   s_GC_HOOK = NIL;
 }

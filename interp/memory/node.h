@@ -34,6 +34,7 @@ enum NodeType : uint8_t {
   CLOSURE = 11,
   CHARACTER = 12,
   UNNAMED_STREAM = 13,
+  BINDING_FRAME = 14,  // never in the heap: variables of a running form (eval/binding_frame.h)
 };
 
 enum NodeFlag : uint8_t { FLAG_MARKED = 1, FLAG_VIA_CAR = 2 };

@@ -104,9 +104,17 @@ Node* send_message(Node* receiver, Node* cls, Node* selector) {
 // The OBJECT frame of the innermost running method: the first frame of the variable
 // environment whose binding list is (object . class).
 Node* method_frame() {
-  for (Node* frame = var_env; consp(frame); frame = cdr(frame)) {
+  Node* frame = var_env;
+  while (frame) {
+    if (frame->type == BINDING_FRAME) {  // the parameters of the method
+      const BindingFrame* f = binding_frame_of(frame);
+      frame = f->materialized ? f->materialized : f->outer;
+      continue;
+    }
+    if (!consp(frame)) break;
     Node* bindings = car(frame);
     if (consp(bindings) && objectp(car(bindings))) return bindings;
+    frame = cdr(frame);
   }
   return NIL;
 }
