@@ -1,15 +1,15 @@
 // Context frames and non-local exits.
 //
 // Transfer mechanism: each frame holds a resumption point and a transfer jumps to it: the
-// compiler's own setjmp and longjmp (which save and restore only the stack and the frame
-// pointer, the function that sets the point keeping nothing in registers across it), or,
-// under AddressSanitizer, which must see every jump to unpoison the stack it abandons, the C
-// library's _setjmp and _longjmp. Invariant: no routine that a transfer can jump over holds an
-// object with a non-trivial destructor (no std::string, vector or smart pointer in a live frame
-// between an eval and its return); the interpreter keeps such state in globals or in nodes.
-// LeakSanitizer checks this on the whole suite. Locals of the creating routine that change after
-// the resumption point is set and are read after a transfer lands must be volatile or live in
-// protected cells.
+// compiler's own setjmp and longjmp, which save and restore only the stack and frame pointers
+// (the routine that sets the point keeps nothing in registers across it, so a busy loop in it
+// is better moved to a routine of its own), or, under AddressSanitizer, which must see every
+// jump to unpoison the stack it abandons, the C library's _setjmp and _longjmp. Invariant: no
+// routine that a transfer can jump over holds an object with a non-trivial destructor (no
+// std::string, vector or smart pointer in a live frame between an eval and its return); the
+// interpreter keeps such state in globals or in nodes. LeakSanitizer checks this on the whole
+// suite. Locals of the creating routine that change after the resumption point is set and are read
+// after a transfer lands must be volatile or live in protected cells.
 //
 // A frame saves eval_sp, the argument registers, the three environments and the break level; a
 // transfer restores them from its landing frame, undoing dynamic bindings down to the saved
