@@ -7,22 +7,43 @@
 
 BindingFrame* binding_frames = nullptr;
 
-// The frames outside come first, so that this frame's list ends in theirs. Each binding is
-// pushed in front of the list in the order it was made, as binding one by one does; the list
-// grows in a protected cell, and the slots stay reachable through the frame.
-Node* materialize_env(Node* env) {
-  BindingFrame* f = binding_frame_of(env);
-  if (f->materialized) return f->materialized;
-  Node* outer = heap_env(f->outer);  // held by the outer frame or by f->outer itself
+namespace {
+
+// Each binding is pushed in front of the list in the order it was made, as binding one by one
+// does; the list grows in a protected cell, and the slots stay reachable through the frame.
+// The frame outside is a list already.
+void cons_frame(BindingFrame* f) {
+  Node* outer = f->outer;
+  if (outer && outer->type == BINDING_FRAME) outer = binding_frame_of(outer)->materialized;
   Node* bindings;
-  protect(&bindings);  // the pairs made so far are reachable only through it
+  protect(&bindings);
   for (int32_t i = 0; i < f->count; ++i) {
     Node* pair = make_cons(f->symbols[i], f->values[i]);
     if (i == 0) f->first_pair = pair;
     bindings = make_cons(pair, bindings);
   }
-  f->materialized = make_cons(bindings, outer);
+  f->materialized = make_cons(bindings, outer);  // outer is held by its frame or by f
   unprotect();
+}
+
+}  // namespace
+
+// The frames outside come first, so that each list ends in the one outside it. They are
+// found by a walk outward that links each back to the one inside it, and consed by a walk
+// inward, so that nested binding forms however deep use no native stack for it.
+Node* materialize_env(Node* env) {
+  BindingFrame* f = binding_frame_of(env);
+  if (f->materialized) return f->materialized;
+  BindingFrame* inside = nullptr;
+  BindingFrame* outermost = f;
+  for (;;) {
+    outermost->next_to_cons = inside;
+    inside = outermost;
+    Node* outer = outermost->outer;
+    if (!outer || outer->type != BINDING_FRAME || binding_frame_of(outer)->materialized) break;
+    outermost = binding_frame_of(outer);
+  }
+  for (BindingFrame* g = outermost; g; g = g->next_to_cons) cons_frame(g);
   return f->materialized;
 }
 

@@ -33,6 +33,7 @@ struct BindingFrame {
   Node* materialized;  // NIL until observed, then the consed frame (bindings . outer)
   Node* first_pair;    // once consed, the pair of the oldest binding (DOLIST and DOTIMES set it)
   BindingFrame* previous;
+  BindingFrame* next_to_cons;  // while frames are consed: the one inside this one
   Node* symbols[BINDING_FRAME_SLOTS];
   Node* values[BINDING_FRAME_SLOTS];
 };

@@ -171,14 +171,26 @@ Node* make_cons_slow(Node* a, Node* d) {
   return n;
 }
 
+namespace {
+// alloc_node without its call when the free list has a node: numbers are made often enough for
+// the call to count. The node is left as alloc_node leaves it (cdr NIL).
+inline Node* alloc_number_node(uint8_t type) {
+  Node* node = pop_free_node();
+  if (!node) return alloc_node(type);
+  node->type = type;
+  node->pair.cdr = NIL;
+  return node;
+}
+}  // namespace
+
 Node* make_big_fixnum(int32_t n) {
-  Node* node = alloc_node(FIXNUM);
+  Node* node = alloc_number_node(FIXNUM);
   node->int_value = n;
   return node;
 }
 
 Node* make_flonum(double x) {
-  Node* node = alloc_node(FLONUM);
+  Node* node = alloc_number_node(FLONUM);
   node->float_value = x;
   return node;
 }

@@ -123,18 +123,28 @@ extern Node* char_nodes;
 inline Node* small_fixnum(int n) { return &fixnum_nodes[n - FIXNUM_CACHE_LOW]; }
 inline Node* char_node(int code) { return &char_nodes[code]; }
 
-// A new cons; protects a and d itself while it may collect. The free-list case is inline.
-inline Node* make_cons(Node* a, Node* d) {
+// The free list's first node, taken off it and counted, or NIL when a collection may be due:
+// the free list is empty, or this is the stress build, where every allocation collects. The
+// node is still FREE_NODE with car NIL; the caller gives it its type and fields.
+inline Node* pop_free_node() {
 #ifndef NORVO_GC_STRESS
   if (Node* n = free_list) {
     free_list = n->pair.cdr;
     --free_count;
+    return n;
+  }
+#endif
+  return NIL;
+}
+
+// A new cons; protects a and d itself while it may collect. The free-list case is inline.
+inline Node* make_cons(Node* a, Node* d) {
+  if (Node* n = pop_free_node()) {
     n->type = CONS;
     n->pair.car = a;
     n->pair.cdr = d;
     return n;
   }
-#endif
   return make_cons_slow(a, d);
 }
 

@@ -30,14 +30,6 @@ PendingVector mark_stack[MARK_STACK_SIZE];
 int mark_stack_top = 0;
 bool mark_stack_overflowed = false;
 
-void queue_vector(Node* v) {
-  if (mark_stack_top == MARK_STACK_SIZE) {
-    mark_stack_overflowed = true;
-    return;
-  }
-  mark_stack[mark_stack_top++] = {v, 0};
-}
-
 // Few enough to search on each registration; registration happens only at start-up.
 constexpr int MAX_GLOBAL_ROOTS = 256;
 Node** global_roots[MAX_GLOBAL_ROOTS];
@@ -47,73 +39,135 @@ bool is_preallocated(const NodeSegment* seg) {
   return seg == fixnum_segment || seg == char_segment;
 }
 
-// Marks one node and everything reachable from it through pairs by pointer reversal. Vector-like
-// nodes reached on the way are marked and queued for their elements.
-void mark_pairs(Node* root) {
+constexpr unsigned type_bit(int type) { return 1u << type; }
+constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
+constexpr unsigned VECTOR_TYPES =
+    type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
+
+// An unmarked node has no flag set (FLAG_VIA_CAR is only ever set on a marked pair), so a leaf
+// is marked by a single store.
+inline bool needs_marking(const Node* n) { return n && !(n->flags & FLAG_MARKED); }
+
+// True when nothing is left to do for a vector's element: it is NIL, marked, or a leaf (no pair,
+// no vector), which is marked here.
+inline bool done_as_leaf(Node* element) {
+  if (!needs_marking(element)) return true;
+  if (type_bit(element->type) & (PAIR_TYPES | VECTOR_TYPES)) return false;
+  element->flags = FLAG_MARKED;
+  return true;
+}
+
+// Marks the elements of a marked vector from index next on while they are NIL, marked or leaves,
+// and queues the vector at the first that is not. Most symbols hold only leaves (a built-in, a
+// name string, the unbound marker), so they are never queued; their four elements are tested
+// without the loop.
+void mark_vector_from(Node* vec, int32_t next) {
+  Node* const* elements = vec->vec.data;
+  const int32_t size = vec->vec.size;
+  if (size == 4 && next == 0 && done_as_leaf(elements[0]) && done_as_leaf(elements[1]) &&
+      done_as_leaf(elements[2]) && done_as_leaf(elements[3]))
+    return;
+  while (next < size && done_as_leaf(elements[next])) ++next;
+  if (next == size) return;
+  if (mark_stack_top == MARK_STACK_SIZE) {
+    mark_stack_overflowed = true;  // the rescan finds it: a marked vector with unmarked elements
+    return;
+  }
+  mark_stack[mark_stack_top++] = {vec, next};
+}
+
+// Marks what a pointer leads to unless it is NIL, marked already or a pair, and returns true for
+// an unmarked pair, which the caller marks by pointer reversal.
+inline bool mark_unless_pair(Node* n) {
+  if (!needs_marking(n)) return false;
+  const unsigned bit = type_bit(n->type);
+  if (bit & PAIR_TYPES) return true;
+  n->flags = FLAG_MARKED;
+  if (bit & VECTOR_TYPES) mark_vector_from(n, 0);
+  return false;
+}
+
+// Marks an unmarked pair hanging from a car of a list's spine, and everything reachable from it
+// through pairs, by pointer reversal. Only pairs are descended into: a car or cdr that is a leaf, a
+// vector or marked already is dealt with where it is found, so a list of atoms is marked without
+// reversing its cars. FLAG_VIA_CAR tells a pair on the way down by its car from one on the way down
+// by its cdr.
+void mark_reversing(Node* self) {
   Node* prev = NIL;
-  Node* self = root;
   for (;;) {
-    // Descend.
-    while (self && !(self->flags & FLAG_MARKED)) {
-      if (self->type == CONS || self->type == UNNAMED_STREAM) {
-        if (self->pair.car) {
-          self->flags |= FLAG_MARKED | FLAG_VIA_CAR;
-          Node* next = self->pair.car;
-          self->pair.car = prev;
-          prev = self;
-          self = next;
-          continue;
-        }
-        if (self->pair.cdr) {
-          self->flags |= FLAG_MARKED;
-          Node* next = self->pair.cdr;
-          self->pair.cdr = prev;
-          prev = self;
-          self = next;
-          continue;
-        }
-        self->flags |= FLAG_MARKED;
+    // Down: self is an unmarked pair, marked before its car is looked at (a car may be self).
+    self->flags = FLAG_MARKED;
+    Node* first = self->pair.car;
+    if (mark_unless_pair(first)) {
+      self->flags = FLAG_MARKED | FLAG_VIA_CAR;
+      self->pair.car = prev;
+      prev = self;
+      self = first;
+      continue;
+    }
+    // Across and up: the car side of self is done.
+    for (;;) {
+      Node* rest = self->pair.cdr;
+      if (mark_unless_pair(rest)) {
+        self->pair.cdr = prev;
+        prev = self;
+        self = rest;
         break;
       }
-      self->flags |= FLAG_MARKED;
-      if (vector_like(self) && self->vec.size > 0) queue_vector(self);
-      break;
-    }
-    // Ascend.
-    for (;;) {
-      if (!prev) return;
-      if (prev->flags & FLAG_VIA_CAR) {
-        prev->flags &= static_cast<uint8_t>(~FLAG_VIA_CAR);
-        Node* back = prev->pair.car;
-        prev->pair.car = self;
-        if (prev->pair.cdr) {
-          Node* next = prev->pair.cdr;
-          prev->pair.cdr = back;
-          self = next;
-          break;  // descend the cdr side
-        }
-        self = prev;
-        prev = back;
-      } else {
+      while (prev && !(prev->flags & FLAG_VIA_CAR)) {
         Node* back = prev->pair.cdr;
         prev->pair.cdr = self;
         self = prev;
         prev = back;
       }
+      if (!prev) return;
+      // prev was gone down by its car: restore it, then its cdr side is next.
+      prev->flags = FLAG_MARKED;
+      Node* back = prev->pair.car;
+      prev->pair.car = self;
+      self = prev;
+      prev = back;
     }
   }
 }
 
-// Marks from each queued vector's elements until the stack is empty.
+// Marks an unmarked pair and everything reachable from it. Nothing above the top-level spine of
+// the list waits to be restored, so the spine is followed without reversal (and without the
+// climb back); what hangs from its cars is marked by reversal.
+void mark_pairs(Node* self) {
+  for (;;) {
+    self->flags = FLAG_MARKED;
+    Node* first = self->pair.car;
+    if (mark_unless_pair(first)) mark_reversing(first);
+    Node* rest = self->pair.cdr;
+    if (!mark_unless_pair(rest)) return;
+    self = rest;
+  }
+}
+
+// Marks a root or an element: a pair with all it reaches, anything else by itself.
+inline void mark_reached(Node* n) {
+  if (mark_unless_pair(n)) mark_pairs(n);
+}
+
+// Marks from each queued vector's elements until the stack is empty. A vector queued by an
+// element is worked through before the rest of the vector that led to it, so that the stack
+// grows with the depth of nesting, not with the number of vectors.
 void mark_queued_vectors() {
   while (mark_stack_top > 0) {
-    PendingVector& top = mark_stack[mark_stack_top - 1];
-    if (top.next >= top.vec->vec.size) {
-      --mark_stack_top;
-      continue;
+    const int at = mark_stack_top - 1;
+    const Node* vec = mark_stack[at].vec;
+    Node* const* elements = vec->vec.data;
+    const int32_t size = vec->vec.size;
+    int32_t next = mark_stack[at].next;
+    while (next < size) {
+      mark_reached(elements[next++]);
+      if (mark_stack_top != at + 1) break;
     }
-    Node* element = top.vec->vec.data[top.next++];
-    if (element) mark_pairs(element);  // may queue more vectors
+    if (next == size && mark_stack_top == at + 1)
+      --mark_stack_top;
+    else
+      mark_stack[at].next = next;
   }
 }
 
@@ -125,13 +179,20 @@ void rescan_marked_vectors() {
     for (Node* n = seg->nodes; n < end; ++n) {
       if (!(n->flags & FLAG_MARKED) || !vector_like(n)) continue;
       for (int32_t i = 0; i < n->vec.size; ++i) {
-        Node* element = n->vec.data[i];
-        if (element && !(element->flags & FLAG_MARKED)) {
-          mark_pairs(element);
-          mark_queued_vectors();
-        }
+        mark_reached(n->vec.data[i]);
+        mark_queued_vectors();
       }
     }
+  }
+}
+
+// Marks an unmarked node and everything reachable from it.
+void mark_from(Node* root) {
+  mark_reached(root);
+  if (mark_stack_top > 0) mark_queued_vectors();
+  while (mark_stack_overflowed) {
+    mark_stack_overflowed = false;
+    rescan_marked_vectors();
   }
 }
 
@@ -284,39 +345,47 @@ void add_global_root(Node** cell) {
 }
 
 void mark_node(Node* root) {
-  if (!root) return;
-  mark_pairs(root);
-  mark_queued_vectors();
-  while (mark_stack_overflowed) {
-    mark_stack_overflowed = false;
-    rescan_marked_vectors();
-  }
+  if (needs_marking(root)) mark_from(root);  // most roots are NIL or marked already
 }
 
 void sweep_nodes() {
-  // Types whose nodes own storage outside the node.
-  constexpr unsigned owners =
-      1u << STRING | 1u << SYMBOL | 1u << OBJECT | 1u << ARRAY | 1u << CLOSURE | 1u << FILE_STREAM;
+  // The free list is threaded through the dead nodes in address order, each one linked to the
+  // one before, so that the last node freed is handed out first. The live ones are counted
+  // rather than the dead: there are fewer of them, and a marked node has a flag to clear anyway.
   Node* list = NIL;
-  int32_t count = 0;
+  int32_t swept = 0;
+  int32_t live = 0;
+  auto sweep = [&list, &live](Node* n) {
+    // Types whose nodes own storage outside the node.
+    constexpr unsigned owners = type_bit(STRING) | type_bit(SYMBOL) | type_bit(OBJECT) |
+                                type_bit(ARRAY) | type_bit(CLOSURE) | type_bit(FILE_STREAM);
+    if (n->flags) {  // only FLAG_MARKED outlives marking
+      n->flags = 0;
+      ++live;
+      return;
+    }
+    if ((owners >> n->type) & 1u) free_node_storage(n);
+    n->type = FREE_NODE;
+    n->pair.car = NIL;
+    n->pair.cdr = list;
+    list = n;
+  };
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {
     if (is_preallocated(seg)) continue;
-    Node* end = seg->nodes + seg->count;
-    for (Node* n = seg->nodes; n < end; ++n) {
-      if (n->flags & FLAG_MARKED) {
-        n->flags = 0;
-        continue;
-      }
-      if ((owners >> n->type) & 1u) free_node_storage(n);
-      n->type = FREE_NODE;
-      n->pair.car = NIL;
-      n->pair.cdr = list;
-      list = n;
-      ++count;
+    swept += seg->count;
+    Node* n = seg->nodes;
+    int32_t left = seg->count;
+    // Four at a time: the loop's own test and step are then a small part of each node's cost.
+    for (; left >= 4; left -= 4, n += 4) {
+      sweep(n);
+      sweep(n + 1);
+      sweep(n + 2);
+      sweep(n + 3);
     }
+    for (; left > 0; --left, ++n) sweep(n);
   }
   free_list = list;
-  free_count = count;
+  free_count = swept - live;
 }
 
 // Here the free list never runs dry before the heap is full, so find_memory alone would never

@@ -170,58 +170,93 @@ TEST_F(Heap, MarkingALongCdrChainAndADeepCarChainNeedsNoNativeStack) {
 // Marking queues vectors on a stack of fixed size, so that it needs no memory the host could
 // refuse (a growing stack used to abort the process under an address-space limit). Chains of
 // vectors nested deeper than that stack, linked along the heap's scan order and against it,
-// survive a collection whole.
+// survive a collection whole. A vector's leaves are marked before it is queued, from its first
+// element that is not a leaf on, so the chains are also built with a leaf (a big number) ahead
+// of the link and the list it holds.
 TEST_F(Heap, VectorsNestedDeeperThanTheMarkStackSurviveWhole) {
   // Collecting at each of the hundreds of thousands of allocations would take many minutes.
   if (GC_STRESS) GTEST_SKIP() << "not in the collect-at-every-allocation build";
   const int depth = 100000;
-  for (bool along_scan_order : {true, false}) {
+  struct Layout {
+    bool along_scan_order;
+    int size, link, list, leaf;  // leaf -1: none
+  };
+  for (Layout layout : {Layout{true, 2, 0, 1, -1}, Layout{false, 2, 0, 1, -1},
+                        Layout{true, 3, 2, 1, 0}, Layout{false, 3, 2, 1, 0}}) {
     Node* all;
     Node* head;
     protect(&all);
     protect(&head);
     all = new_vector(depth);
     for (int i = 0; i < depth; ++i) {
-      Node* v = new_vector(2);  // all holds the earlier ones
+      Node* v = new_vector(layout.size);  // all holds the earlier ones
       vec_set(all, i, v);
       Node* c = make_cons(NIL, NIL);
-      vec_set(v, 1, c);
+      vec_set(v, layout.list, c);
+      if (layout.leaf >= 0) {
+        Node* number = make_fixnum(100000 + i);
+        vec_set(v, layout.leaf, number);
+      }
     }
     for (int i = 0; i + 1 < depth; ++i) {
-      int from = along_scan_order ? depth - 1 - i : i;
-      int to = along_scan_order ? from - 1 : from + 1;
-      vec_set(vec_ref(all, from), 0, vec_ref(all, to));
+      int from = layout.along_scan_order ? depth - 1 - i : i;
+      int to = layout.along_scan_order ? from - 1 : from + 1;
+      vec_set(vec_ref(all, from), layout.link, vec_ref(all, to));
     }
-    head = vec_ref(all, along_scan_order ? depth - 1 : 0);
+    head = vec_ref(all, layout.along_scan_order ? depth - 1 : 0);
     all = NIL;
     collect_garbage();
     int n = 0;
-    for (Node* v = head; v; v = vec_ref(v, 0)) {
+    for (Node* v = head; v; v = vec_ref(v, layout.link)) {
       ASSERT_EQ(type_of(v), ARRAY);
-      if (vec_ref(v, 0)) {
-        ASSERT_EQ(type_of(vec_ref(v, 1)), CONS);
+      if (vec_ref(v, layout.link)) {
+        ASSERT_EQ(type_of(vec_ref(v, layout.list)), CONS);
+        if (layout.leaf >= 0) {
+          ASSERT_EQ(type_of(vec_ref(v, layout.leaf)), FIXNUM);
+        }
       }
       ++n;
     }
-    EXPECT_EQ(n, depth) << (along_scan_order ? "along" : "against") << " the scan order";
+    EXPECT_EQ(n, depth) << (layout.along_scan_order ? "along" : "against") << " the scan order, "
+                        << layout.size << " elements";
     unprotect(2);
     collect_garbage();
   }
 }
 
+// Segments of sizes that are not a multiple of four (ALLOC sets any size), each with every other
+// node kept live, check the sweep at the end of a segment and between live nodes.
 TEST_F(Heap, SweepThreadsTheFreeListBackwardsSoTheLastFreedIsHandedOutFirst) {
-  collect_garbage();
-  std::vector<Node*> in_order = free_nodes_in_address_order();
-  ASSERT_FALSE(in_order.empty());
-  ASSERT_EQ(static_cast<int32_t>(in_order.size()), free_count);
-  std::vector<Node*> listed;
-  for (Node* n = free_list; n; n = n->pair.cdr) {
-    EXPECT_EQ(n->type, FREE_NODE);
-    EXPECT_EQ(n->pair.car, NIL);
-    listed.push_back(n);
+  for (int32_t size : {DEFAULT_SEGMENT_SIZE, 1, 2, 3, 5, 7}) {
+    node_segment_size = size;
+    ASSERT_TRUE(add_node_segment());
+    Node* kept;
+    protect(&kept);
+    for (int32_t i = 0; i < size; ++i) {
+      Node* cell = make_cons(NIL, NIL);
+      if (i % 2 == 0) {
+        set_cdr(cell, kept);
+        kept = cell;
+      }
+    }
+    collect_garbage();
+    std::vector<Node*> in_order = free_nodes_in_address_order();
+    ASSERT_FALSE(in_order.empty());
+    ASSERT_EQ(static_cast<int32_t>(in_order.size()), free_count) << "segments of " << size;
+    std::vector<Node*> listed;
+    for (Node* n = free_list; n; n = n->pair.cdr) {
+      EXPECT_EQ(n->type, FREE_NODE);
+      EXPECT_EQ(n->pair.car, NIL);
+      listed.push_back(n);
+    }
+    EXPECT_EQ(listed, std::vector<Node*>(in_order.rbegin(), in_order.rend()))
+        << "segments of " << size;
+    int32_t live = 0;
+    for (Node* k = kept; k; k = cdr(k)) ++live;
+    EXPECT_EQ(live, (size + 1) / 2) << "segments of " << size;
+    EXPECT_EQ(make_cons(NIL, NIL), in_order.back());
+    unprotect();
   }
-  EXPECT_EQ(listed, std::vector<Node*>(in_order.rbegin(), in_order.rend()));
-  EXPECT_EQ(make_cons(NIL, NIL), in_order.back());
 }
 
 TEST_F(Heap, ANewSegmentHandsOutItsLastNodeFirst) {
