@@ -4,46 +4,9 @@
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
-Node** begin_frame(Node* fun) {
-  Node** frame = arg_sp;
-  if (arg_sp + 3 > arg_limit) arg_stack_overflow();
-  arg_sp[0] = NIL;  // link, stored when the frame is complete
-  arg_sp[1] = fun;
-  arg_sp[2] = NIL;
-  arg_sp += 3;
-  return frame;
-}
-
-// An argument form may cut the list of the ones after it, so the rest must stay reachable
-// while the arguments are evaluated: the frame's count slot, unused until the frame is
-// finished and marked like the rest of the stack, holds the cursor meanwhile.
-Node** push_eval_args_unfinished(Node* fun, Node* forms, int* count) {
-  Node** frame = begin_frame(fun);
-  int n = 0;
-  for (; consp(forms); forms = cdr(forms)) {
-    frame[2] = forms;
-    Node* v = eval(car(forms));
-    arg_push(v);
-    ++n;
-  }
-  *count = n;
-  return frame;
-}
-
 int push_eval_args(Node* fun, Node* forms) {
   int count;
   Node** frame = push_eval_args_unfinished(fun, forms, &count);
-  finish_frame(frame, count);
-  return count;
-}
-
-int push_args(Node* fun, Node* list) {
-  Node** frame = begin_frame(fun);
-  int count = 0;
-  for (; consp(list); list = cdr(list)) {
-    arg_push(car(list));
-    ++count;
-  }
   finish_frame(frame, count);
   return count;
 }

@@ -10,25 +10,7 @@ ContextFrame* context_top = nullptr;
 Node* jump_value = NIL;
 ContextFrame* jump_target = nullptr;
 int jump_kind = 0;
-
-void begin_context(ContextFrame* frame, int kind, Node* tag) {
-  frame->kind = static_cast<uint16_t>(kind);
-  frame->tag = tag;
-  frame->saved_eval_sp = eval_sp;
-  frame->saved_var_env = var_env;
-  frame->saved_fun_env = fun_env;
-  frame->saved_dyn_env = dyn_env;
-  frame->saved_binding_frames = binding_frames;
-  frame->outer = context_top;
-  frame->saved_arg_cursor = arg_cursor;
-  frame->saved_arg_count = arg_count;
-  frame->saved_frame_ptr = frame_ptr;
-  frame->saved_arg_sp = arg_sp;
-  frame->saved_break_level = break_level;
-  context_top = frame;
-}
-
-void end_context(ContextFrame* frame) { context_top = frame->outer; }
+int landing_kind = 0;
 
 void jump_to(ContextFrame* target, int kind, Node* value) {
   // Unwind toward the target; an UNWIND-PROTECT on the way intercepts the transfer.
@@ -56,7 +38,12 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   jump_value = value;
   end_overflow_report();
   native_stack_limit = native_stack_guard;
+#ifdef NORVO_LIBC_JUMPS
   _longjmp(landing->resume, kind);
+#else
+  landing_kind = kind;
+  __builtin_longjmp(landing->resume, 1);
+#endif
 }
 
 // The frame is left as it is: the transfer carries the label, and the tagbody finds the

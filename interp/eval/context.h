@@ -1,11 +1,15 @@
 // Context frames and non-local exits.
 //
-// Transfer mechanism: each frame holds a _setjmp resumption point and a transfer _longjmps to
-// it. Invariant: no routine that a transfer can jump over holds an object with a non-trivial
-// destructor (no std::string, vector or smart pointer in a live frame between an eval and its
-// return); the interpreter keeps such state in globals or in nodes. LeakSanitizer checks this
-// on the whole suite. Locals of the creating routine that change after the resumption point is
-// set and are read after a transfer lands must be volatile or live in protected cells.
+// Transfer mechanism: each frame holds a resumption point and a transfer jumps to it: the
+// compiler's own setjmp and longjmp, which save and restore only the stack and frame pointers
+// (the routine that sets the point keeps nothing in registers across it, so a busy loop in it
+// is better moved to a routine of its own), or, under AddressSanitizer, which must see every
+// jump to unpoison the stack it abandons, the C library's _setjmp and _longjmp. Invariant: no
+// routine that a transfer can jump over holds an object with a non-trivial destructor (no
+// std::string, vector or smart pointer in a live frame between an eval and its return); the
+// interpreter keeps such state in globals or in nodes. LeakSanitizer checks this on the whole
+// suite. Locals of the creating routine that change after the resumption point is set and are read
+// after a transfer lands must be volatile or live in protected cells.
 //
 // A frame saves eval_sp, the argument registers, the three environments and the break level; a
 // transfer restores them from its landing frame, undoing dynamic bindings down to the saved
@@ -15,7 +19,18 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "eval/errors.h"
+#include "eval/eval.h"
+#include "memory/alloc.h"
 #include "memory/node.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NORVO_LIBC_JUMPS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORVO_LIBC_JUMPS 1
+#endif
+#endif
 
 enum ContextKind : uint16_t {
   CTX_GO = 0x0001,
@@ -35,7 +50,11 @@ constexpr uint16_t CTX_TOP_LEVEL = CTX_BREAK | CTX_TOPLEVEL | CTX_CLEANUP;   // 
 struct ContextFrame {
   uint16_t kind;
   Node* tag;
+#ifdef NORVO_LIBC_JUMPS
   jmp_buf resume;
+#else
+  void* resume[5];  // what the compiler's setjmp stores
+#endif
   ContextFrame* outer;
   Node*** saved_eval_sp;
   Node** saved_arg_cursor;
@@ -54,12 +73,37 @@ extern Node* jump_value;
 extern ContextFrame* jump_target;
 extern int jump_kind;
 
-void begin_context(ContextFrame* frame, int kind, Node* tag);
-void end_context(ContextFrame* frame);
+// The kind bit of the transfer that is landing, which the resumption point reports.
+extern int landing_kind;
+
+// Fills the frame from the current state and makes it the innermost.
+inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
+  frame->kind = static_cast<uint16_t>(kind);
+  frame->tag = tag;
+  frame->saved_eval_sp = eval_sp;
+  frame->saved_var_env = var_env;
+  frame->saved_fun_env = fun_env;
+  frame->saved_dyn_env = dyn_env;
+  frame->saved_binding_frames = binding_frames;
+  frame->outer = context_top;
+  frame->saved_arg_cursor = arg_cursor;
+  frame->saved_arg_count = arg_count;
+  frame->saved_frame_ptr = frame_ptr;
+  frame->saved_arg_sp = arg_sp;
+  frame->saved_break_level = break_level;
+  context_top = frame;
+}
+inline void end_context(ContextFrame* frame) { context_top = frame->outer; }
+
 // The resumption point must be set in the routine that owns the frame:
 //   begin_context(&f, CTX_RETURN, name);
 //   if (int code = RESUME_POINT(f)) { ... a transfer landed ... }
+// It is 0 when set and the transfer's kind bit when one lands.
+#ifdef NORVO_LIBC_JUMPS
 #define RESUME_POINT(frame) _setjmp((frame).resume)
+#else
+#define RESUME_POINT(frame) (__builtin_setjmp((frame).resume) ? landing_kind : 0)
+#endif
 
 [[noreturn]] void jump_to(ContextFrame* target, int kind, Node* value);
 [[noreturn]] void go_to_tag(Node* label);

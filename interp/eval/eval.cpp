@@ -6,6 +6,7 @@
 #include "eval/errors.h"
 #include "host/console.h"
 #include "memory/gc.h"
+#include "symbols/builtin_list.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
 
@@ -75,8 +76,10 @@ Node* eval_no_hook(Node* form) {
 }
 
 // The cursor is protected: a form may cut the list it belongs to, and the rest must then stay
-// reachable until it has been walked.
+// reachable until it has been walked. A body of one form has no rest, and its form is
+// evaluated last, in the caller's place.
 Node* eval_body(Node* body) {
+  if (consp(body) && !consp(body->pair.cdr)) return eval(body->pair.car);
   Node* value = NIL;
   protect_keep(&body);
   for (; consp(body); body = cdr(body)) value = eval(car(body));
@@ -104,7 +107,68 @@ Node* eval_traced(Node* fun, Node* args, Node* name) {
 
 }  // namespace
 
-Node* eval_form(Node* form) {
+namespace {
+
+[[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
+  check_native_stack();
+  int count;
+  Node** frame = push_eval_args_unfinished(fun, args, &count);
+  Node* value;
+  int32_t number;
+  switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
+    case DIRECT_VALUE:
+      arg_sp = frame;
+      return value;
+    case DIRECT_NEW_FIXNUM:  // the node may collect: the frame is current meanwhile
+      finish_frame(frame, count);
+      value = make_fixnum(number);
+      pop_frame();
+      return value;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  finish_frame(frame, count);
+  value = run_builtin(fun, count);
+  pop_frame();
+  return value;
+}
+
+// A special form gets the frame of its unevaluated argument forms. The commonest are run here
+// when their shape is the usual one: the routine would read the same slots and evaluate the
+// same forms, and nothing but the routine reads the argument registers it would have set.
+[[gnu::noinline]] Node* call_fsubr(Node* fun, Node* args) {
+  check_native_stack();
+  Builtin routine = fun->subr.handler;
+  int count = push_args(fun, args);
+  Node** frame = frame_ptr;
+  Node* value;
+  if (routine == builtin_if && (count == 2 || count == 3)) {
+    Node* test = eval(frame[3]);
+    value = eval(test ? frame[4] : count == 3 ? frame[5] : NIL);
+  } else if (routine == builtin_setq && count == 2 && symbolp(frame[3])) {
+    value = eval(frame[4]);
+    set_env_value(frame[3], value);
+  } else {
+    value = run_builtin(fun, count);
+  }
+  pop_frame();
+  return value;
+}
+
+[[gnu::noinline]] Node* call_lambda(Node* fun, Node* args) {
+  check_native_stack();
+  int count;
+  Node** frame =
+      push_eval_args_unfinished(fun, args, &count);  // the frame keeps a new closure alive
+  finish_frame(frame, count);
+  Node* value = call_closure(frame[1], count, frame + 3);
+  pop_frame();
+  return value;
+}
+
+// Every case the fast path of eval_form leaves: a traced name, local functions, an unbound or
+// unusual function, a lambda expression, a macro.
+[[gnu::noinline]] Node* eval_form_general(Node* form) {
   check_native_stack();
   Node* fun = car(form);
   Node* args = cdr(form);
@@ -124,34 +188,12 @@ Node* eval_form(Node* form) {
     fun = found;
   }
   if (!fun) lisp_error("bad function", NIL);
-  Node* value;
   switch (fun->type) {
-    case SUBR: {
+    case SUBR:
       if (traced_name) return eval_traced(fun, args, traced_name);
-      int count;
-      Node** frame = push_eval_args_unfinished(fun, args, &count);
-      int32_t number;
-      switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
-        case DIRECT_VALUE:
-          arg_sp = frame;
-          return value;
-        case DIRECT_NEW_FIXNUM:  // the node may collect: the frame is current meanwhile
-          finish_frame(frame, count);
-          value = make_fixnum(number);
-          pop_frame();
-          return value;
-        case NOT_DIRECT_CALL:
-          break;
-      }
-      finish_frame(frame, count);
-      value = run_builtin(fun, count);
-      pop_frame();
-      return value;
-    }
+      return call_subr(fun, args);
     case FSUBR:
-      value = run_builtin(fun, push_args(fun, args));
-      pop_frame();
-      return value;
+      return call_fsubr(fun, args);
     case CONS:
       if (!consp(cdr(fun)) || car(fun) != s_LAMBDA) lisp_error("bad function", fun);
       fun = make_closure(NIL, s_LAMBDA, car(cdr(fun)), cdr(cdr(fun)), var_env, fun_env);
@@ -161,19 +203,50 @@ Node* eval_form(Node* form) {
         Node* expansion;
         protect(&expansion);
         macroexpand_step(fun, args, &expansion);
-        value = eval(expansion);
+        Node* value = eval(expansion);
         unprotect();
         return value;
       }
       if (traced_name) return eval_traced(fun, args, traced_name);
-      int count = push_eval_args(fun, args);  // the frame keeps a new closure alive
-      value = call_closure(frame_ptr[1], count, frame_ptr + 3);
-      pop_frame();
-      return value;
+      return call_lambda(fun, args);
     }
     default:
       lisp_error("bad function", fun);
   }
+}
+
+}  // namespace
+
+// The usual call: a symbol naming a global SUBR, FSUBR or LAMBDA closure, with no name traced
+// and no local functions. One test of the two registers sends everything else to the general
+// path, which does the same for it after the slower checks.
+Node* eval_form(Node* form) {
+  Node* fun = car(form);
+  if (symbolp(fun) &&
+      !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))) {
+    Node* found = sym_function(fun);
+    if (found) {
+      switch (found->type) {
+        case SUBR:
+          return call_subr(found, cdr(form));
+        case FSUBR: {
+          // QUOTE of one form evaluates nothing and cannot fail, so nothing could ever see its
+          // frame, and only the room for it is checked.
+          Node* args = cdr(form);
+          if (found->subr.handler == builtin_quote && consp(args) && !args->pair.cdr &&
+              arg_sp + 4 <= arg_limit)
+            return args->pair.car;
+          return call_fsubr(found, args);
+        }
+        case CLOSURE:
+          if (vec_ref(found, CLO_KIND) == s_LAMBDA) return call_lambda(found, cdr(form));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return eval_form_general(form);
 }
 
 Node* env_value_from_object_frame(Node* frame, Node* sym) {

@@ -113,22 +113,60 @@ inline Node* eval(Node* form) {
 Node* eval_body(Node* body);  // each form in turn; the last value, NIL when none
 
 // Frame building. begin_frame pushes link, function and a count placeholder and returns the
-// frame's start; finish_frame stores the count and makes the frame current.
-Node** begin_frame(Node* fun);
+// frame's start; finish_frame stores the count and makes the frame current. The evaluator
+// builds a frame for nearly every call, so these are inline.
+[[gnu::always_inline]] inline Node** begin_frame(Node* fun) {
+  Node** frame = arg_sp;
+  if (frame + 3 > arg_limit) arg_stack_overflow();
+  frame[0] = NIL;  // link, stored when the frame is complete
+  frame[1] = fun;
+  frame[2] = NIL;
+  arg_sp = frame + 3;
+  return frame;
+}
 // Both numbers are shared nodes in all but frames of hundreds of slots; whatever making them
 // could collect is already on the stack.
-inline void finish_frame(Node** frame, int count) {
+[[gnu::always_inline]] inline void finish_frame(Node** frame, int count) {
   Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
   frame[0] = link;
   Node* n = make_fixnum(count);
   frame[2] = n;
   frame_ptr = frame;
 }
-int push_eval_args(Node* fun, Node* forms);
 // The frame and the arguments, not yet finished: the caller finishes it, or drops it by
-// setting arg_sp back to its start.
-Node** push_eval_args_unfinished(Node* fun, Node* forms, int* count);
-int push_args(Node* fun, Node* list);
+// setting arg_sp back to its start. An argument form may cut the list of the ones after it, so
+// the rest must stay reachable while the arguments are evaluated: the frame's count slot,
+// unused until the frame is finished and marked like the rest of the stack, holds the cursor
+// meanwhile.
+[[gnu::always_inline]] inline Node** push_eval_args_unfinished(Node* fun, Node* forms, int* count) {
+  Node** frame = begin_frame(fun);
+  int n = 0;
+  for (; consp(forms); forms = forms->pair.cdr) {
+    frame[2] = forms;
+    Node* v = eval(forms->pair.car);
+    arg_push(v);
+    ++n;
+  }
+  *count = n;
+  return frame;
+}
+int push_eval_args(Node* fun, Node* forms);
+// The elements of list unevaluated, in a finished frame; returns their count.
+[[gnu::always_inline]] inline int push_args(Node* fun, Node* list) {
+  Node** frame = begin_frame(fun);
+  Node** sp = arg_sp;  // nothing here can collect, so the stack pointer is stored at the end
+  for (; consp(list); list = list->pair.cdr) {
+    if (sp >= arg_limit) {
+      arg_sp = sp;
+      arg_stack_overflow();
+    }
+    *sp++ = list->pair.car;
+  }
+  arg_sp = sp;
+  int count = static_cast<int>(sp - frame) - 3;
+  finish_frame(frame, count);
+  return count;
+}
 Node* apply_frame(int count);
 // Runs the routine of a SUBR or FSUBR on the current frame's count arguments, with the
 // argument registers set for it and restored afterwards.
