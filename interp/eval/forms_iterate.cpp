@@ -335,6 +335,21 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
 
 }  // namespace
 
+namespace {
+
+// The statements from the argument registers on, of a body whose statements are start's. A
+// routine of its own: the one that sets a resumption point keeps nothing in registers.
+[[gnu::noinline]] void run_statements(Node** start, int start_count) {
+  while (arg_count > 0) {
+    Node* statement = *arg_cursor++;
+    --arg_count;
+    if (!consp(statement)) continue;  // any atom is a label
+    if (!run_if_go(statement, start, start_count)) eval(statement);
+  }
+}
+
+}  // namespace
+
 void run_tagbody() {
   ContextFrame body;
   begin_context(&body, CTX_GO, NIL);
@@ -347,11 +362,6 @@ void run_tagbody() {
     arg_cursor = start + i + 1;
     arg_count = start_count - i - 1;
   }
-  while (arg_count > 0) {
-    Node* statement = *arg_cursor++;
-    --arg_count;
-    if (!consp(statement)) continue;  // any atom is a label
-    if (!run_if_go(statement, start, start_count)) eval(statement);
-  }
+  run_statements(start, start_count);
   end_context(&body);
 }
