@@ -61,6 +61,19 @@ inline Node** binding_frame_slot(BindingFrame* f, const Node* sym) {
   return nullptr;
 }
 
+// A walk's step through a BINDING_FRAME: the slot of sym's binding there, or null with *next
+// set to where the walk goes on (the consed list the frame forwards to, or the frame outside).
+inline Node** binding_frame_lookup(Node* frame, const Node* sym, Node** next) {
+  BindingFrame* f = binding_frame_of(frame);
+  if (f->materialized) {
+    *next = f->materialized;
+    return nullptr;
+  }
+  if (Node** slot = binding_frame_slot(f, sym)) return slot;
+  *next = f->outer;
+  return nullptr;
+}
+
 // env as a list Lisp code may hold: a BINDING_FRAME is consed (once) and its list returned.
 Node* materialize_env(Node* env);
 inline Node* heap_env(Node* env) {

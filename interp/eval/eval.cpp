@@ -261,16 +261,10 @@ void set_env_value_walk(Node* sym, Node* value) {
   Node* frame = var_env;
   while (frame) {
     if (frame->type == BINDING_FRAME) {
-      BindingFrame* f = binding_frame_of(frame);
-      if (f->materialized) {
-        frame = f->materialized;
-        continue;
-      }
-      if (Node** slot = binding_frame_slot(f, sym)) {
+      if (Node** slot = binding_frame_lookup(frame, sym, &frame)) {
         *slot = value;
         return;
       }
-      frame = f->outer;
       continue;
     }
     if (frame->type != CONS) break;

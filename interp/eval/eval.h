@@ -71,13 +71,7 @@ inline Node* env_value_in(Node* env, Node* sym) {
   Node* frame = env;
   while (frame) {
     if (frame->type == BINDING_FRAME) {
-      BindingFrame* f = binding_frame_of(frame);
-      if (f->materialized) {
-        frame = f->materialized;
-        continue;
-      }
-      if (Node** slot = binding_frame_slot(f, sym)) return *slot;
-      frame = f->outer;
+      if (Node** slot = binding_frame_lookup(frame, sym, &frame)) return *slot;
       continue;
     }
     if (frame->type != CONS) break;
