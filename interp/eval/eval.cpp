@@ -76,10 +76,9 @@ Node* eval_no_hook(Node* form) {
 }
 
 // The cursor is protected: a form may cut the list it belongs to, and the rest must then stay
-// reachable until it has been walked. A body of one form has no rest, and its form is
-// evaluated last, in the caller's place.
+// reachable until it has been walked. Even a body of one form is walked so: the form may add
+// forms after itself, and they run.
 Node* eval_body(Node* body) {
-  if (consp(body) && !consp(body->pair.cdr)) return eval(body->pair.car);
   Node* value = NIL;
   protect_keep(&body);
   for (; consp(body); body = cdr(body)) value = eval(car(body));
