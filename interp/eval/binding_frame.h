@@ -1,18 +1,18 @@
 // Binding frames: the variables of a call or a binding form, kept outside the heap until
 // something observes them.
 //
-// A closure call, LET, LET*, PROG, PROG*, DO and DO* bind their variables in a BindingFrame on
-// the native stack instead of consing a frame ((symbolN . valueN) ... (symbol1 . value1)) in
-// front of the environment. var_env then points at the frame's node, of type BINDING_FRAME,
-// which the lookups walk as they would walk the consed frame: the newest binding first.
+// A closure call, LET, LET*, PROG, PROG*, DO, DO*, DOLIST and DOTIMES bind their variables in a
+// BindingFrame on the native stack instead of consing a frame ((symbolN . valueN) ... (symbol1 .
+// value1)) in front of the environment. var_env then points at the frame's node, of type
+// BINDING_FRAME, which the lookups walk as they would walk the consed frame: the newest binding
+// first.
 //
 // Lisp code never sees a BINDING_FRAME node. Whatever hands the environment to Lisp code or
-// stores it in the heap (a closure or FUNCTION capturing it, the evaluation hook, a DOLIST or
-// DOTIMES frame in front of it) calls heap_env first, which conses the frame (and the frames
-// outside it) exactly as binding one by one would have made it and records the list in the
-// frame. From then on the frame forwards to that list: lookups, assignments and further
-// bindings go to it, so captured and running code share one set of bindings. A frame also
-// forwards once it has no slot left for a new binding.
+// stores it in the heap (a closure or FUNCTION capturing it, the evaluation hook receiving it)
+// calls heap_env first, which conses the frame (and the frames outside it) exactly as binding one
+// by one would have made it and records the list in the frame. From then on the frame forwards to
+// that list: lookups, assignments and further bindings go to it, so captured and running code share
+// one set of bindings. A frame also forwards once it has no slot left for a new binding.
 //
 // Invariants: a BindingFrame lives in the native frame of the routine that begins and ends it,
 // and is linked into binding_frames meanwhile (a transfer restores the list its landing frame

@@ -64,7 +64,7 @@ struct ContextFrame {
   Node* saved_var_env;
   Node* saved_fun_env;
   Node* saved_dyn_env;
-  struct BindingFrame* saved_binding_frames;
+  BindingFrame* saved_binding_frames;
   int saved_break_level;  // so that a transfer out of a break loop leaves its level too
 };
 

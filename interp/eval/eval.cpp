@@ -174,7 +174,7 @@ namespace {
   Node* traced_name = NIL;
   if (symbolp(fun)) {
     if (*tracelist_value && traced(fun)) traced_name = fun;
-    Node* found = fun_env ? env_function(fun) : sym_function(fun);
+    Node* found = env_function(fun);
     if (found == unbound_marker) {
       // The break loop of the unbound-function error may change the form: its arguments and
       // the traced name stay alive until the retry has found a function.
@@ -285,7 +285,7 @@ void set_env_value_walk(Node* sym, Node* value) {
   set_sym_value(sym, value);
 }
 
-Node* env_function(Node* sym) {
+Node* env_function_through_locals(Node* sym) {
   Node* pair = find_binding(fun_env, sym);
   return pair ? cdr(pair) : sym_function(sym);
 }
@@ -309,7 +309,7 @@ Node* lookup_value_retry(Node* sym) {
 }
 
 Node* lookup_function(Node* sym) {
-  Node* f = fun_env ? env_function(sym) : sym_function(sym);
+  Node* f = env_function(sym);
   while (f == unbound_marker) {
     unbound_function_error(sym);
     f = env_function(sym);

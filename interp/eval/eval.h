@@ -190,17 +190,19 @@ void set_env_value_walk(Node* sym, Node* value);
 inline void set_env_value(Node* sym, Node* value) {
   Node* frame = var_env;
   if (frame && frame->type == BINDING_FRAME) {
-    BindingFrame* f = binding_frame_of(frame);
-    if (!f->materialized) {
-      if (Node** slot = binding_frame_slot(f, sym)) {
-        *slot = value;
-        return;
-      }
+    if (Node** slot = binding_frame_lookup(frame, sym, &frame)) {
+      *slot = value;
+      return;
     }
   }
   set_env_value_walk(sym, value);
 }
-Node* env_function(Node* sym);  // may be unbound_marker
+// The function of sym through the local functions, else its cell; may be unbound_marker.
+// Without local functions it is one test and the cell.
+Node* env_function_through_locals(Node* sym);
+inline Node* env_function(Node* sym) {
+  return fun_env ? env_function_through_locals(sym) : sym_function(sym);
+}
 void set_env_function(Node* sym, Node* value);
 // A new binding in the first frame (see bind_into).
 inline void bind(Node* sym, Node* value) { bind_into(var_env, sym, value); }

@@ -19,6 +19,13 @@ Node* form_eval_match(int type, Node** rest);
 // the caller keeps alive. Value forms are evaluated in the current var_env.
 void do_bindings(Node* bindings, Node* frame);
 
+// The variable frame of LET, LET*, PROG, PROG*, DO and DO*, in front of var_env, holding the
+// bindings of their binding list. Sequentially, each value form sees the bindings before it;
+// otherwise the frame becomes current after the last. The end puts var_env back.
+struct BindingFrame;
+void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential);
+void end_binding_form(BindingFrame* frame);
+
 // Evaluates the unread arguments in order: the value of the last, NIL when there are none.
 Node* eval_rest_args();
 

@@ -14,15 +14,10 @@ namespace {
 Node* let_common(bool sequential) {
   Node* unused;  // the eval stack is used as when the frame was a protected cons
   protect(&unused);
-  Node* outer = var_env;
   BindingFrame frame;
-  begin_binding_frame(&frame, outer);
-  if (sequential) var_env = &frame.node;  // each initial value sees the bindings before it
-  do_bindings(next_list(), &frame.node);
-  if (!sequential) var_env = &frame.node;
+  begin_binding_form(&frame, next_list(), sequential);
   Node* value = eval_rest_args();
-  end_binding_frame(&frame);
-  var_env = outer;
+  end_binding_form(&frame);
   unprotect();
   return value;
 }
@@ -73,6 +68,18 @@ void do_bindings(Node* bindings, Node* frame) {
     }
   }
   unprotect(3);
+}
+
+void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential) {
+  begin_binding_frame(frame, var_env);
+  if (sequential) var_env = &frame->node;
+  do_bindings(bindings, &frame->node);
+  if (!sequential) var_env = &frame->node;
+}
+
+void end_binding_form(BindingFrame* frame) {
+  end_binding_frame(frame);
+  var_env = frame->outer;
 }
 
 Node* builtin_let() { return let_common(false); }

@@ -47,19 +47,6 @@ void do_steps(Node* bindings, bool parallel) {
   unprotect();
 }
 
-// The variable frame of PROG, PROG*, DO and DO*, holding the bindings of their binding list.
-void begin_loop_frame(BindingFrame* frame, Node* bindings, bool sequential) {
-  begin_binding_frame(frame, var_env);
-  if (sequential) var_env = &frame->node;
-  do_bindings(bindings, &frame->node);
-  if (!sequential) var_env = &frame->node;
-}
-
-void end_loop_frame(BindingFrame* frame) {
-  end_binding_frame(frame);
-  var_env = frame->outer;
-}
-
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
 // can be stopped.
 inline void poll_as_eval() {
@@ -87,9 +74,9 @@ inline void poll_as_eval() {
 // nothing the work changes lives in a register of the routine that holds the resumption point.
 void prog_work(bool sequential) {
   BindingFrame frame;
-  begin_loop_frame(&frame, next_list(), sequential);
+  begin_binding_form(&frame, next_list(), sequential);
   run_tagbody();
-  end_loop_frame(&frame);
+  end_binding_form(&frame);
 }
 
 Node* prog_common(bool sequential) {
@@ -118,7 +105,7 @@ struct DoLoop {
 
 Node* do_work(const DoLoop* loop) {
   BindingFrame frame;
-  begin_loop_frame(&frame, loop->bindings, loop->sequential);
+  begin_binding_form(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
   protect_keep(&test);           // read once; the loop may change the end clause it came from
   while (!eval(test)) {          // a NIL test loops until a transfer leaves
@@ -131,7 +118,7 @@ Node* do_work(const DoLoop* loop) {
   }
   unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
-  end_loop_frame(&frame);
+  end_binding_form(&frame);
   return value;
 }
 
@@ -274,9 +261,6 @@ bool is_special_form(Node* fun, Builtin handler) {
   return fun && fun->type == FSUBR && fun->subr.handler == handler;
 }
 
-// The function of a symbol as the evaluator finds it; without local functions, its cell.
-Node* function_of(Node* sym) { return fun_env ? env_function(sym) : sym_function(sym); }
-
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
@@ -291,7 +275,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   if (!consp(then_form) || !symbolp(car(then_form)) ||
       !(rest == NIL || (consp(rest) && !cdr(rest))))
     return false;
-  Node* fun = function_of(car(statement));
+  Node* fun = env_function(car(statement));
   if (!is_special_form(fun, builtin_if)) return false;
   if (--sample_counter <= 0 || *evalhook_value) {
     eval_polled_or_hooked(statement);
@@ -307,7 +291,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   bool evaluated = false;
   if (test && --sample_counter > 0 && !*evalhook_value) {
     // The test may have changed the form, so its shape is read again.
-    Node* go = symbolp(car(branch)) ? function_of(car(branch)) : NIL;
+    Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
     if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
       Node* label = car(cdr(branch));
       for (int i = 0; i < start_count; ++i) {

@@ -193,8 +193,9 @@ Node* make_arg_list(int n, Node** first) {
 
 namespace {
 
-// The usual closure, with required parameters only: each argument bound in turn into the
-// first frame as the general path binds it, with the same errors at the same points.
+// Required parameters only, when the slots could not take them all (a wrong count or more
+// parameters than slots): each argument bound in turn into the first frame as the general path
+// binds it, with the same errors at the same points.
 void bind_required_args(Node* required, int count, Node** arg) {
   Node* frame = var_env;  // a root, unchanged while the parameters are bound
   for (Node* p = required; p; p = cdr(p)) {
