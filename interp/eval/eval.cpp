@@ -23,10 +23,19 @@ Node* no_hook = NIL;  // stands for both cells until the system symbols exist
 }  // namespace
 Node** evalhook_value = &no_hook;
 Node** tracelist_value = &no_hook;
+Node* watched_symbol = NIL;
+
+namespace {
+int hooked_to_poll = 0;  // while the hook is set: hooked evaluations until the next poll
+}  // namespace
+
+void watched_symbol_set() { sample_counter = 0; }
 
 void locate_eval_cells() {
   evalhook_value = &s_EVALHOOK->vec.data[SYM_VALUE];
   tracelist_value = &s_TRACELIST->vec.data[SYM_VALUE];
+  watched_symbol = s_EVALHOOK;
+  sample_counter = 0;  // a restored hook takes effect at once
 }
 
 void init_evaluator() {
@@ -36,6 +45,7 @@ void init_evaluator() {
   arg_cursor = nullptr;
   arg_count = 0;
   sample_counter = 0;
+  hooked_to_poll = 0;
   trace_indent = 0;
 }
 
@@ -59,12 +69,19 @@ Node* call_eval_hook(Node* form) {
 
 }  // namespace
 
+// Reached when sample_counter has run out: the poll is due, or the hook is set or has just
+// changed. While the hook is set the counter stays at 0 and hooked evaluations count the polls.
 Node* eval_polled_or_hooked(Node* form) {
-  if (sample_counter <= 0) {
-    sample_counter = 100;
-    host_interrupt_check();
+  if (*evalhook_value) {
+    sample_counter = 0;
+    if (--hooked_to_poll <= 0) {
+      hooked_to_poll = 100;
+      host_interrupt_check();
+    }
+    return call_eval_hook(form);
   }
-  if (*evalhook_value) return call_eval_hook(form);
+  sample_counter = 100;
+  host_interrupt_check();
   return eval_no_hook(form);
 }
 

@@ -96,9 +96,11 @@ inline Node* lookup_value(Node* sym) {
 }
 Node* lookup_function(Node* sym);  // retries through the continuable error while unbound
 
-// Every 100th evaluation polls for the break keys; a non-NIL *EVALHOOK* takes every form.
+// Every 100th evaluation polls for the break keys; a non-NIL *EVALHOOK* takes every form. One
+// test serves both: sample_counter counts down to the next poll, and is held at 0 while the
+// hook is set and set to 0 when the hook's value changes (set_sym_value reports it).
 inline Node* eval(Node* form) {
-  if (--sample_counter <= 0 || *evalhook_value) return eval_polled_or_hooked(form);
+  if (--sample_counter <= 0) return eval_polled_or_hooked(form);
   if (!form) return NIL;
   if (form->type == CONS) return eval_form(form);
   if (form->type == SYMBOL) return lookup_value(form);

@@ -48,10 +48,12 @@ void assign_place(Node* place, Node* value) {
   } else if (name == s_SYMBOL_VALUE || name == s_SYMBOL_FUNCTION || name == s_SYMBOL_PLIST) {
     first = form_eval_match(SYMBOL, &rest);
     check_no_more(rest);
-    int slot = name == s_SYMBOL_VALUE      ? SYM_VALUE
-               : name == s_SYMBOL_FUNCTION ? SYM_FUNCTION
-                                           : SYM_PLIST;
-    vec_set(first, slot, value);
+    if (name == s_SYMBOL_VALUE)
+      set_sym_value(first, value);
+    else if (name == s_SYMBOL_FUNCTION)
+      set_sym_function(first, value);
+    else
+      set_sym_plist(first, value);
   } else if (name == s_CAR || name == s_CDR) {
     first = form_eval_match(CONS, &rest);
     check_no_more(rest);

@@ -51,7 +51,7 @@ void do_steps(Node* bindings, bool parallel) {
 // can be stopped.
 inline void poll_as_eval() {
   if (--sample_counter <= 0) {
-    sample_counter = 100;
+    sample_counter = *evalhook_value ? 0 : 100;  // held at 0 while the hook is set
     host_interrupt_check();
   }
 }
@@ -277,7 +277,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
     return false;
   Node* fun = env_function(car(statement));
   if (!is_special_form(fun, builtin_if)) return false;
-  if (--sample_counter <= 0 || *evalhook_value) {
+  if (--sample_counter <= 0) {
     eval_polled_or_hooked(statement);
     return true;
   }
@@ -289,7 +289,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   Node* test = eval(frame_ptr[3]);
   Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
   bool evaluated = false;
-  if (test && --sample_counter > 0 && !*evalhook_value) {
+  if (test && --sample_counter > 0) {
     // The test may have changed the form, so its shape is read again.
     Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
     if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {

@@ -146,7 +146,15 @@ inline Node* sym_function(const Node* s) { return s->vec.data[SYM_FUNCTION]; }
 inline Node* sym_plist(const Node* s) { return s->vec.data[SYM_PLIST]; }
 inline Node* sym_name_string(const Node* s) { return s->vec.data[SYM_NAME]; }
 inline const char* sym_name(const Node* s) { return s->vec.data[SYM_NAME]->str.bytes; }
-inline void set_sym_value(Node* s, Node* v) { s->vec.data[SYM_VALUE] = v; }
+// The one symbol whose assignments the evaluator must hear of at once (*EVALHOOK*, whose value
+// decides the path of every evaluation): every store into a value cell goes through
+// set_sym_value, which tells it, so that the evaluator need not read the cell each time.
+extern Node* watched_symbol;
+void watched_symbol_set();  // eval/eval.cpp
+inline void set_sym_value(Node* s, Node* v) {
+  s->vec.data[SYM_VALUE] = v;
+  if (s == watched_symbol) watched_symbol_set();
+}
 inline void set_sym_function(Node* s, Node* v) { s->vec.data[SYM_FUNCTION] = v; }
 inline void set_sym_plist(Node* s, Node* v) { s->vec.data[SYM_PLIST] = v; }
 
