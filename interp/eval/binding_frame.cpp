@@ -57,7 +57,7 @@ void bind_slow(Node* frame, Node* sym, Node* value) {
   }
   Node* pair = make_cons(sym, value);
   Node* bindings = make_cons(pair, frame->pair.car);  // make_cons keeps pair alive
-  frame->pair.car = bindings;
+  set_car(frame, bindings);
 }
 
 void mark_binding_frames() {

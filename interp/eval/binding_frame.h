@@ -98,7 +98,7 @@ inline void bind_into(Node* frame, Node* sym, Node* value) {
 // Assigns the oldest binding, the variable of DOLIST and DOTIMES, wherever it is now.
 inline void set_first_binding(BindingFrame* f, Node* value) {
   if (f->materialized)
-    f->first_pair->pair.cdr = value;
+    set_cdr(f->first_pair, value);
   else
     f->values[0] = value;
 }

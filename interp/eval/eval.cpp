@@ -4,6 +4,7 @@
 #include "builtins/direct.h"
 #include "eval/context.h"
 #include "eval/errors.h"
+#include "eval/form_code.h"
 #include "host/console.h"
 #include "memory/gc.h"
 #include "symbols/builtin_list.h"
@@ -47,6 +48,7 @@ void init_evaluator() {
   sample_counter = 0;
   hooked_to_poll = 0;
   trace_indent = 0;
+  reset_form_code();
 }
 
 namespace {
@@ -125,10 +127,8 @@ Node* eval_traced(Node* fun, Node* args, Node* name) {
 
 namespace {
 
-[[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
-  check_native_stack();
-  int count;
-  Node** frame = push_eval_args_unfinished(fun, args, &count);
+// The end of a SUBR call whose arguments are in the unfinished frame.
+[[gnu::always_inline]] inline Node* finish_subr_call(Node* fun, Node** frame, int count) {
   Node* value;
   int32_t number;
   switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
@@ -147,6 +147,13 @@ namespace {
   value = run_builtin(fun, count);
   pop_frame();
   return value;
+}
+
+[[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
+  check_native_stack();
+  int count;
+  Node** frame = push_eval_args_unfinished(fun, args, &count);
+  return finish_subr_call(fun, frame, count);
 }
 
 // A special form gets the frame of its unevaluated argument forms. The commonest are run here
@@ -236,7 +243,7 @@ namespace {
 // The usual call: a symbol naming a global SUBR, FSUBR or LAMBDA closure, with no name traced
 // and no local functions. One test of the two registers sends everything else to the general
 // path, which does the same for it after the slower checks.
-Node* eval_form(Node* form) {
+Node* eval_form_walk(Node* form) {
   Node* fun = car(form);
   if (symbolp(fun) &&
       !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))) {
@@ -265,6 +272,217 @@ Node* eval_form(Node* form) {
   return eval_form_general(form);
 }
 
+// Running analysed code (eval/form_code.h). Each routine here does what the walking routine
+// of the same name does with the form, in the same order; where a code may have been discarded
+// (after an evaluation or an allocation), it goes on from the forms themselves.
+namespace {
+
+Node* run_code(const FormCode* c);
+
+// An argument's evaluation, counted as eval counts it.
+[[gnu::always_inline]] inline Node* eval_arg(const ArgCode& a) {
+  if (--sample_counter <= 0) return eval_polled_or_hooked(a.form);
+  switch (a.kind) {
+    case ARG_VARIABLE:
+      return lookup_value(a.form);
+    case ARG_CONSTANT:
+      return a.form;
+    case ARG_FORM:
+      return run_code(a.code);
+    default:
+      return eval_form_walk(a.form);
+  }
+}
+
+// The arguments evaluated into an unfinished frame, as push_eval_args_unfinished does: the
+// cursor in the count slot, each value pushed after its evaluation. If the codes are discarded
+// meanwhile, the rest of the list is read as the walking loop reads it, from the cursor on.
+[[gnu::always_inline]] inline Node** push_code_args(Node* fun, const FormCode* c, int* count) {
+  Node** frame = begin_frame(fun);
+  const ArgCode* args = c->args;
+  int n = c->count;
+  uint32_t epoch = code_epoch;
+  for (int i = 0; i < n; ++i) {
+    frame[2] = args[i].cell;
+    Node* v = eval_arg(args[i]);
+    arg_push(v);
+    if (code_epoch != epoch) {
+      int k = i + 1;
+      for (Node* forms = frame[2]->pair.cdr; consp(forms); forms = forms->pair.cdr, ++k) {
+        frame[2] = forms;
+        Node* w = eval(forms->pair.car);
+        arg_push(w);
+      }
+      *count = k;
+      return frame;
+    }
+  }
+  *count = n;
+  return frame;
+}
+
+bool pure_values(const FormCode* c, Node** values);
+
+// The value of a call of a direct built-in over pure arguments, when the built-in answers it
+// directly; false otherwise, with nothing changed.
+bool pure_call(const FormCode* c, Node** value) {
+  Node* fun = sym_function(c->head);
+  if (!fun || fun->type != SUBR) return false;
+  Node* values[2];
+  int32_t number;
+  return pure_values(c, values) &&
+         direct_builtin_call(fun, values, c->count, value, &number) == DIRECT_VALUE;
+}
+
+// The values of pure arguments (FormCode::pure_evals), or false when one is unbound or a call
+// among them cannot be answered directly. Nothing here can collect or run Lisp code.
+bool pure_values(const FormCode* c, Node** values) {
+  for (int i = 0; i < c->count; ++i) {
+    const ArgCode& a = c->args[i];
+    Node* v = a.form;
+    if (a.kind == ARG_VARIABLE) {
+      v = env_value(v);
+      if (v == unbound_marker) return false;
+    } else if (a.kind == ARG_FORM) {
+      if (!pure_call(a.code, &v)) return false;
+    }
+    values[i] = v;
+  }
+  return true;
+}
+
+// A finished frame of count values.
+[[gnu::always_inline]] inline void push_frame_of(Node* fun, Node** values, int count) {
+  Node** frame = begin_frame(fun);
+  for (int i = 0; i < count; ++i) frame[3 + i] = values[i];
+  arg_sp = frame + 3 + count;
+  finish_frame(frame, count);
+}
+
+// A SUBR call. When its arguments are pure and all evaluations would be counted without a poll,
+// they are evaluated without the frames they would have gone into: nothing could see those
+// frames, and the call's own frame is made if the routine or a new number needs it.
+Node* run_subr_code(const FormCode* c, Node* fun) {
+  check_native_stack();
+  if (c->pure_evals < sample_counter && arg_sp + c->pure_stack <= arg_limit) {
+    Node* values[2];
+    if (pure_values(c, values)) {
+      sample_counter -= c->pure_evals;
+      int count = c->count;
+      Node* value;
+      int32_t number;
+      switch (direct_builtin_call(fun, values, count, &value, &number)) {
+        case DIRECT_VALUE:
+          return value;
+        case DIRECT_NEW_FIXNUM:
+          push_frame_of(fun, values, count);
+          value = make_fixnum(number);
+          pop_frame();
+          return value;
+        case NOT_DIRECT_CALL:
+          push_frame_of(fun, values, count);
+          value = run_builtin(fun, count);
+          pop_frame();
+          return value;
+      }
+    }
+  }
+  int count;
+  Node** frame = push_code_args(fun, c, &count);
+  return finish_subr_call(fun, frame, count);
+}
+
+Node* run_lambda_code(const FormCode* c, Node* fun) {
+  check_native_stack();
+  int count;
+  Node** frame = push_code_args(fun, c, &count);  // the frame keeps a new closure alive
+  finish_frame(frame, count);
+  Node* value = call_closure(frame[1], count, frame + 3);
+  pop_frame();
+  return value;
+}
+
+// The frame of an FSUBR's argument forms, as push_args makes it; false when it would not fit,
+// and the walking routine then meets the overflow.
+[[gnu::always_inline]] inline bool push_code_forms(Node* fun, const FormCode* c) {
+  int n = c->count;
+  if (arg_sp + 3 + n > arg_limit) return false;
+  Node** frame = begin_frame(fun);
+  for (int i = 0; i < n; ++i) frame[3 + i] = c->args[i].form;
+  arg_sp = frame + 3 + n;
+  finish_frame(frame, n);
+  return true;
+}
+
+Node* run_if_code(const FormCode* c, Node* fun) {
+  check_native_stack();
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
+  int count = c->count;
+  uint32_t epoch = code_epoch;
+  Node* test = eval_arg(c->args[0]);
+  Node* value;
+  if (code_epoch != epoch)
+    value = eval(test ? frame[4] : count == 3 ? frame[5] : NIL);
+  else if (test)
+    value = eval_arg(c->args[1]);
+  else if (count == 3)
+    value = eval_arg(c->args[2]);
+  else
+    value = eval(NIL);
+  pop_frame();
+  return value;
+}
+
+Node* run_setq_code(const FormCode* c, Node* fun) {
+  check_native_stack();
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
+  Node* value = eval_arg(c->args[1]);
+  set_env_value(frame[3], value);
+  pop_frame();
+  return value;
+}
+
+// eval_form_walk's dispatch, on the function the head names now.
+Node* run_code(const FormCode* c) {
+  Node* form = c->form;
+  if (reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))
+    return eval_form_general(form);
+  Node* found = sym_function(c->head);
+  if (found) {
+    switch (found->type) {
+      case SUBR:
+        return run_subr_code(c, found);
+      case FSUBR: {
+        Builtin routine = found->subr.handler;
+        int count = c->count;
+        if (routine == builtin_quote && count == 1 && arg_sp + 4 <= arg_limit)
+          return c->args[0].form;
+        if (routine == builtin_if && (count == 2 || count == 3)) return run_if_code(c, found);
+        if (routine == builtin_setq && count == 2 && c->args[0].kind == ARG_VARIABLE)
+          return run_setq_code(c, found);
+        return call_fsubr(found, form->pair.cdr);
+      }
+      case CLOSURE:
+        if (vec_ref(found, CLO_KIND) == s_LAMBDA) return run_lambda_code(c, found);
+        break;
+      default:
+        break;
+    }
+  }
+  return eval_form_general(form);
+}
+
+}  // namespace
+
+// A form with a code runs through it; any other through the walking evaluator.
+Node* eval_form(Node* form) {
+  const FormCode* c = code_of(form);
+  if (c && c->head) return run_code(c);
+  return eval_form_walk(form);
+}
+
 Node* env_value_from_object_frame(Node* frame, Node* sym) {
   Node* value;
   if (object_var_value(frame->pair.car, sym, &value)) return value;
@@ -289,7 +507,7 @@ void set_env_value_walk(Node* sym, Node* value) {
       Node* pair = b->pair.car;
       if (pair && pair->type == CONS) {
         if (pair->pair.car == sym) {
-          pair->pair.cdr = value;
+          set_cdr(pair, value);
           return;
         }
       } else if (objectp(pair)) {

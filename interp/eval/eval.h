@@ -35,7 +35,8 @@ void locate_eval_cells();
 
 Node* eval_polled_or_hooked(Node* form);
 Node* eval_no_hook(Node* form);
-Node* eval_form(Node* form);
+Node* eval_form(Node* form);       // through the form's analysed code, if it has one
+Node* eval_form_walk(Node* form);  // the walking evaluator alone
 
 // The binding pair of sym in env, or NIL. The environments are lists that Lisp code can reach
 // (a hook receives them, EVALHOOK takes one), so the walk accepts any shape: what is not a

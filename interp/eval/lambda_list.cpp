@@ -2,6 +2,7 @@
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "eval/form_code.h"
 #include "memory/cycle_guard.h"
 #include "symbols/symbol_table.h"
 #include "symbols/system_symbols.h"
@@ -308,6 +309,7 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   var_env = &frame.node;
   fun_env = vec_ref(closure, CLO_FENV);
   if (!bind_into_slots(&frame, closure, count, first)) bind_args(closure, count, first);
+  analyse_body(vec_ref(closure, CLO_BODY));
   Node* value;
   Node* name = vec_ref(closure, CLO_NAME);
   if (name) {

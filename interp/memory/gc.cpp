@@ -366,6 +366,8 @@ void sweep_nodes() {
     }
     if ((owners >> n->type) & 1u) free_node_storage(n);
     n->type = FREE_NODE;
+    n->in_code = 0;
+    n->code = 0;
     n->pair.car = NIL;
     n->pair.cdr = list;
     list = n;

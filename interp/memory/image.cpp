@@ -315,6 +315,8 @@ bool build_heap(const CheckedImage& image, NewHeap* heap) {
       const uint8_t* p = rec + 1;
       n->type = rec[0];
       n->flags = 0;
+      n->in_code = 0;
+      n->code = 0;
       switch (n->type) {
         case CONS:
         case UNNAMED_STREAM:

@@ -42,6 +42,12 @@ enum NodeFlag : uint8_t { FLAG_MARKED = 1, FLAG_VIA_CAR = 2 };
 struct Node {
   uint8_t type;
   uint8_t flags;
+  // Of a CONS: in_code is set once analysed code stands for it (eval/form_code.h), so that
+  // changing it discards that code; code is the index of the code of the form it begins, or 0.
+  // Both are 0 in a node the collector frees, and no other node type uses them.
+  uint8_t in_code;
+  uint8_t spare;
+  uint32_t code;
   union {
     struct {
       Node* car;  // also the head of an UNNAMED-STREAM queue
@@ -68,6 +74,8 @@ struct Node {
     int32_t char_code;
   };
 };
+
+static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
 
 constexpr Node* NIL = nullptr;
 
@@ -111,13 +119,18 @@ inline Node* cdr(const Node* n) {
   PAIR_CHECK(n, "cdr");
   return n->pair.cdr;
 }
+// Every change of a cons that Lisp code can reach goes through set_car or set_cdr, which
+// discard the analysed code when the cons is part of a form it stands for.
+void forms_changed();  // eval/form_code.cpp
 inline void set_car(Node* n, Node* v) {
   PAIR_CHECK(n, "set_car");
   n->pair.car = v;
+  if (n->in_code) forms_changed();
 }
 inline void set_cdr(Node* n, Node* v) {
   PAIR_CHECK(n, "set_cdr");
   n->pair.cdr = v;
+  if (n->in_code) forms_changed();
 }
 // car and cdr that give NIL for NIL and for any atom.
 inline Node* safe_car(const Node* n) { return consp(n) ? n->pair.car : NIL; }

@@ -1,0 +1,81 @@
+// Analysed code: what the evaluator learns once about the forms of a closure body, so that
+// running them again need not find out the same things (that a form is a call of a symbol, how
+// many arguments it has, which of them are variables, constants or forms).
+//
+// The first call of a closure analyses its body: every cons in it gets a FormCode, found again
+// through the cons's code index. eval_form runs a form through its code when it has one, and the
+// code does exactly what the walking evaluator does with the form (the same frames, bindings,
+// evaluation counts, hook and trace tests, at the same moments); only the questions about the
+// form's shape are answered in advance.
+//
+// Invariants:
+//  - A code stands for its conses only as they were when it was made: each of them has in_code
+//    set, and a change through set_car or set_cdr discards every code (forms_changed). Atoms in
+//    a form are its own, and a quoted datum is not part of the form, so changing those matters not.
+//  - What a code does not capture is read when it runs: a symbol's function, *TRACELIST*, the local
+//    functions, the variables' bindings.
+//  - A code may be discarded whenever Lisp code runs or a node is made. A routine that runs code
+//    reads nothing of it after such a moment without first finding code_epoch unchanged; when it
+//    has changed, it goes on as the walking evaluator, from the forms themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "memory/node.h"
+
+enum ArgKind : uint8_t {
+  ARG_VARIABLE,  // a symbol
+  ARG_CONSTANT,  // any other atom, NIL included
+  ARG_FORM,      // a call with a code of its own
+  ARG_WALKED,    // a cons the walking evaluator takes
+};
+
+struct FormCode;
+
+struct ArgCode {
+  ArgKind kind;
+  Node* form;            // the argument form
+  Node* cell;            // the cons of the argument list that holds it
+  const FormCode* code;  // ARG_FORM: the argument's code
+};
+
+constexpr int CODE_ARGS = 6;
+constexpr int32_t NOT_PURE = 1 << 20;
+
+struct FormCode {
+  Node* form;  // the cons
+  // The form's car when the form is a call of a symbol with a proper list of at most CODE_ARGS
+  // arguments; otherwise NIL, and the walking evaluator takes the form.
+  Node* head;
+  int32_t count;
+  // For a call whose arguments are variables, constants and such calls, all of direct built-ins
+  // on at most two arguments: the evaluations the walking evaluator makes for the arguments, and
+  // the ArgStack slots its frames would take. NOT_PURE otherwise.
+  int32_t pure_evals;
+  int32_t pure_stack;
+  ArgCode args[CODE_ARGS];
+};
+
+extern uint32_t code_epoch;  // changes whenever the codes are discarded
+
+// The code of a cons, or null. Codes live in chunks that never move while they are in use.
+constexpr int CODE_CHUNK_BITS = 10;
+constexpr uint32_t CODE_CHUNK_SIZE = 1u << CODE_CHUNK_BITS;
+extern uint32_t code_count;
+extern FormCode* code_chunks[];
+inline const FormCode* code_of(const Node* form) {
+  uint32_t i = form->code;
+  if (i == 0 || i > code_count) return nullptr;
+  --i;
+  const FormCode* c = &code_chunks[i >> CODE_CHUNK_BITS][i & (CODE_CHUNK_SIZE - 1)];
+  return c->form == form ? c : nullptr;
+}
+
+// Analyses the body of a closure unless it has been already (or analysis is off).
+void analyse_body_slow(Node* body);
+inline void analyse_body(Node* body) {
+  if (consp(body) && !code_of(body)) analyse_body_slow(body);
+}
+
+// Discards every code: at start-up and when the heap is replaced.
+void reset_form_code();
