@@ -1,6 +1,9 @@
 // The evaluator: forms to values, environment lookups and dynamic bindings.
 #include "eval/eval.h"
 
+#include <array>
+#include <utility>
+
 #include "builtins/direct.h"
 #include "eval/context.h"
 #include "eval/errors.h"
@@ -283,12 +286,14 @@ Node* run_code(const FormCode* c);
 [[gnu::always_inline]] inline Node* eval_arg(const ArgCode& a) {
   if (--sample_counter <= 0) return eval_polled_or_hooked(a.form);
   switch (a.kind) {
-    case ARG_VARIABLE:
-      return lookup_value(a.form);
+    case ARG_VARIABLE: {
+      Node* v = env_value(a.form);
+      return v == unbound_marker ? lookup_value_retry(a.form) : v;
+    }
     case ARG_CONSTANT:
       return a.form;
     case ARG_FORM:
-      return run_code(a.code);
+      return a.code->run(a.code);
     default:
       return eval_form_walk(a.form);
   }
@@ -321,36 +326,6 @@ Node* run_code(const FormCode* c);
   return frame;
 }
 
-bool pure_values(const FormCode* c, Node** values);
-
-// The value of a call of a direct built-in over pure arguments, when the built-in answers it
-// directly; false otherwise, with nothing changed.
-bool pure_call(const FormCode* c, Node** value) {
-  Node* fun = sym_function(c->head);
-  if (!fun || fun->type != SUBR) return false;
-  Node* values[2];
-  int32_t number;
-  return pure_values(c, values) &&
-         direct_builtin_call(fun, values, c->count, value, &number) == DIRECT_VALUE;
-}
-
-// The values of pure arguments (FormCode::pure_evals), or false when one is unbound or a call
-// among them cannot be answered directly. Nothing here can collect or run Lisp code.
-bool pure_values(const FormCode* c, Node** values) {
-  for (int i = 0; i < c->count; ++i) {
-    const ArgCode& a = c->args[i];
-    Node* v = a.form;
-    if (a.kind == ARG_VARIABLE) {
-      v = env_value(v);
-      if (v == unbound_marker) return false;
-    } else if (a.kind == ARG_FORM) {
-      if (!pure_call(a.code, &v)) return false;
-    }
-    values[i] = v;
-  }
-  return true;
-}
-
 // A finished frame of count values.
 [[gnu::always_inline]] inline void push_frame_of(Node* fun, Node** values, int count) {
   Node** frame = begin_frame(fun);
@@ -359,34 +334,79 @@ bool pure_values(const FormCode* c, Node** values) {
   finish_frame(frame, count);
 }
 
-// A SUBR call. When its arguments are pure and all evaluations would be counted without a poll,
-// they are evaluated without the frames they would have gone into: nothing could see those
-// frames, and the call's own frame is made if the routine or a new number needs it.
+// A pure argument's value (FormCode::pure).
+template <ArgKind K>
+[[gnu::always_inline]] inline bool pure_arg(const ArgCode& a, Node** value) {
+  if constexpr (K == ARG_VARIABLE) {
+    Node* v = env_value(a.form);
+    if (v == unbound_marker) return false;
+    *value = v;
+    return true;
+  } else if constexpr (K == ARG_CONSTANT) {
+    *value = a.form;
+    return true;
+  } else {
+    return a.code->pure(a.code, value);
+  }
+}
+
+template <int N, ArgKind K0, ArgKind K1>
+[[gnu::always_inline]] inline bool pure_args(const FormCode* c, Node** values) {
+  if (!pure_arg<K0>(c->args[0], &values[0])) return false;
+  if constexpr (N == 2) return pure_arg<K1>(c->args[1], &values[1]);
+  return true;
+}
+
+// FormCode::pure of a call of a direct built-in.
+template <int N, ArgKind K0, ArgKind K1>
+bool pure_direct(const FormCode* c, Node** value) {
+  if (sym_function(c->head) != c->fun) return false;
+  Node* values[2];
+  int32_t number;
+  return pure_args<N, K0, K1>(c, values) &&
+         direct_builtin_call(c->fun, values, N, value, &number) == DIRECT_VALUE;
+}
+
+// Whether the evaluations of a pure form's arguments may be made without frames: no name is
+// traced, no local function can shadow a head, no evaluation among them would poll or meet the
+// hook, and the frames the walking evaluator would make fit.
+[[gnu::always_inline]] inline bool pure_run_allowed(const FormCode* c) {
+  return !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env)) &&
+         c->pure_evals < sample_counter && arg_sp + c->pure_stack <= arg_limit;
+}
+
+// FormCode::run of a call of a direct built-in: with pure arguments, evaluated without the
+// frames they would have gone into (nothing could see those frames); the call's own frame is
+// made if the routine or a new number needs it. Otherwise the general code.
+template <int N, ArgKind K0, ArgKind K1>
+Node* run_direct(const FormCode* c) {
+  Node* fun = c->fun;
+  Node* values[2];
+  if (!pure_run_allowed(c) || sym_function(c->head) != fun || !pure_args<N, K0, K1>(c, values))
+    return run_code(c);
+  check_native_stack();
+  sample_counter -= c->pure_evals;
+  Node* value;
+  int32_t number;
+  switch (direct_builtin_call(fun, values, N, &value, &number)) {
+    case DIRECT_VALUE:
+      return value;
+    case DIRECT_NEW_FIXNUM:
+      push_frame_of(fun, values, N);
+      value = make_fixnum(number);
+      pop_frame();
+      return value;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  push_frame_of(fun, values, N);
+  value = run_builtin(fun, N);
+  pop_frame();
+  return value;
+}
+
 Node* run_subr_code(const FormCode* c, Node* fun) {
   check_native_stack();
-  if (c->pure_evals < sample_counter && arg_sp + c->pure_stack <= arg_limit) {
-    Node* values[2];
-    if (pure_values(c, values)) {
-      sample_counter -= c->pure_evals;
-      int count = c->count;
-      Node* value;
-      int32_t number;
-      switch (direct_builtin_call(fun, values, count, &value, &number)) {
-        case DIRECT_VALUE:
-          return value;
-        case DIRECT_NEW_FIXNUM:
-          push_frame_of(fun, values, count);
-          value = make_fixnum(number);
-          pop_frame();
-          return value;
-        case NOT_DIRECT_CALL:
-          push_frame_of(fun, values, count);
-          value = run_builtin(fun, count);
-          pop_frame();
-          return value;
-      }
-    }
-  }
   int count;
   Node** frame = push_code_args(fun, c, &count);
   return finish_subr_call(fun, frame, count);
@@ -474,12 +494,79 @@ Node* run_code(const FormCode* c) {
   return eval_form_general(form);
 }
 
+Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
+
+// Runners for the function the head named when the form was analysed; each goes to run_code
+// when the head names something else now, or a name is traced, or local functions exist.
+[[gnu::always_inline]] inline bool plain_call_state() {
+  return !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env));
+}
+
+Node* run_if_form(const FormCode* c) {
+  Node* found = sym_function(c->head);
+  if (!plain_call_state() || found != c->fun) return run_code(c);
+  return run_if_code(c, found);
+}
+
+Node* run_lambda_form(const FormCode* c) {
+  Node* found = sym_function(c->head);
+  if (!plain_call_state() || !closurep(found) || vec_ref(found, CLO_KIND) != s_LAMBDA)
+    return run_code(c);
+  return run_lambda_code(c, found);
+}
+
+Node* run_subr_form(const FormCode* c) {
+  Node* found = sym_function(c->head);
+  if (!plain_call_state() || !found || found->type != SUBR) return run_code(c);
+  return run_subr_code(c, found);
+}
+
+// The runners of a pure call by its argument count and kinds (ARG_FORM standing for a pure form).
+template <int N, ArgKind K0, ArgKind K1>
+constexpr std::pair<CodeRun, CodePure> direct_runners() {
+  return {run_direct<N, K0, K1>, pure_direct<N, K0, K1>};
+}
+constexpr ArgKind kinds[] = {ARG_VARIABLE, ARG_CONSTANT, ARG_FORM};
+template <size_t... I>
+constexpr auto two_arg_table(std::index_sequence<I...>) {
+  return std::array<std::pair<CodeRun, CodePure>, sizeof...(I)>{
+      direct_runners<2, kinds[I / 3], kinds[I % 3]>()...};
+}
+constexpr auto one_arg_runners = std::array<std::pair<CodeRun, CodePure>, 3>{
+    direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(), direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(),
+    direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
+constexpr auto two_arg_runners = two_arg_table(std::make_index_sequence<9>());
+
 }  // namespace
+
+void choose_runner(FormCode* c) {
+  c->run = c->head ? run_code : run_walk;
+  c->pure = nullptr;
+  if (!c->head) return;
+  if (c->pure_evals == NOT_PURE) {
+    Node* fun = sym_function(c->head);
+    if (!fun) return;
+    if (fun->type == SUBR) {
+      c->run = run_subr_form;
+    } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
+               (c->count == 2 || c->count == 3)) {
+      c->fun = fun;
+      c->run = run_if_form;
+    } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
+      c->run = run_lambda_form;
+    }
+    return;
+  }
+  int k0 = c->args[0].kind;
+  std::pair<CodeRun, CodePure> runners =
+      c->count == 1 ? one_arg_runners[k0] : two_arg_runners[k0 * 3 + c->args[1].kind];
+  c->run = runners.first;
+  c->pure = runners.second;
+}
 
 // A form with a code runs through it; any other through the walking evaluator.
 Node* eval_form(Node* form) {
-  const FormCode* c = code_of(form);
-  if (c && c->head) return run_code(c);
+  if (const FormCode* c = code_of(form)) return c->run(c);
   return eval_form_walk(form);
 }
 

@@ -50,13 +50,13 @@ bool direct_function(Node* sym) {
 // What the walking evaluator would evaluate and push for the arguments when the call and all
 // calls among its arguments are direct built-ins (see FormCode).
 void find_purity(FormCode* c) {
-  if (!c->head || c->count > 2 || !direct_function(c->head)) return;
+  if (!c->head || c->count == 0 || c->count > 2 || !direct_function(c->head)) return;
   int32_t evals = 0;
   int32_t stack = 3 + c->count;
   for (int i = 0; i < c->count; ++i) {
     const ArgCode& a = c->args[i];
     if (a.kind == ARG_FORM) {
-      if (a.code->pure_evals == NOT_PURE) return;
+      if (!a.code->pure) return;
       evals += 1 + a.code->pure_evals;
       stack = std::max(stack, 3 + i + a.code->pure_stack);
     } else if (a.kind == ARG_WALKED) {
@@ -67,6 +67,7 @@ void find_purity(FormCode* c) {
   }
   c->pure_evals = evals;
   c->pure_stack = stack;
+  c->fun = sym_function(c->head);
 }
 
 // The code of form and of the conses within it. Nothing here allocates nodes or runs Lisp code.
@@ -113,6 +114,7 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
       if (consp(p->pair.car)) analyse(p->pair.car, depth + 1, budget);
     }
   }
+  choose_runner(c);
   return c;
 }
 

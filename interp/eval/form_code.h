@@ -42,7 +42,17 @@ struct ArgCode {
 constexpr int CODE_ARGS = 6;
 constexpr int32_t NOT_PURE = 1 << 20;
 
+using CodeRun = Node* (*)(const FormCode*);
+using CodePure = bool (*)(const FormCode*, Node**);
+
 struct FormCode {
+  // Runs the form as eval_form would, its evaluation counted by the caller.
+  CodeRun run;
+  // For a pure form (see pure_evals): its value without frames, counting or polls, or false when
+  // it cannot be had so (a variable unbound, a built-in not answering directly, the head naming
+  // another function); null for other forms.
+  CodePure pure;
+  Node* fun;   // a pure form's built-in, as its head named it when the form was analysed
   Node* form;  // the cons
   // The form's car when the form is a call of a symbol with a proper list of at most CODE_ARGS
   // arguments; otherwise NIL, and the walking evaluator takes the form.
@@ -70,6 +80,8 @@ inline const FormCode* code_of(const Node* form) {
   const FormCode* c = &code_chunks[i >> CODE_CHUNK_BITS][i & (CODE_CHUNK_SIZE - 1)];
   return c->form == form ? c : nullptr;
 }
+
+void choose_runner(FormCode* c);  // eval.cpp, once the code is complete
 
 // Analyses the body of a closure unless it has been already (or analysis is off).
 void analyse_body_slow(Node* body);
