@@ -521,6 +521,56 @@ Node* run_subr_form(const FormCode* c) {
   return run_subr_code(c, found);
 }
 
+// The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
+// argument forms from the frame: through the codes while they stand, else the forms in the
+// frame themselves.
+enum ControlForm { CONTROL_AND, CONTROL_OR, CONTROL_WHEN, CONTROL_UNLESS, CONTROL_PROGN, CONTROL_COND };
+
+template <ControlForm K>
+Node* run_control(const FormCode* c) {
+  Node* fun = c->fun;
+  if (!plain_call_state() || sym_function(c->head) != fun) return run_code(c);
+  check_native_stack();
+  int n = c->count;
+  if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
+  uint32_t epoch = code_epoch;
+  auto arg = [&](int i) { return code_epoch == epoch ? eval_arg(c->args[i]) : eval(frame[3 + i]); };
+  Node* value = NIL;
+  int i = 0;
+  if constexpr (K == CONTROL_AND) {
+    value = s_T;
+    for (; i < n; ++i) {
+      value = arg(i);
+      if (!value) break;
+    }
+  } else if constexpr (K == CONTROL_OR) {
+    for (; i < n && !value; ++i) value = arg(i);
+  } else if constexpr (K == CONTROL_WHEN) {
+    value = arg(i++);
+    if (value)
+      for (; i < n; ++i) value = arg(i);
+  } else if constexpr (K == CONTROL_UNLESS) {
+    if (!arg(i++))
+      for (; i < n; ++i) value = arg(i);
+  } else if constexpr (K == CONTROL_PROGN) {
+    for (; i < n; ++i) value = arg(i);
+  } else {
+    for (; i < n; ++i) {
+      Node* clause = frame[3 + i];
+      if (!consp(clause)) continue;
+      value = eval(car(clause));
+      if (value) {
+        if (consp(cdr(clause))) value = eval_body(cdr(clause));
+        break;
+      }
+    }
+  }
+  pop_frame();
+  return value;
+}
+
 // The runners of a pure call by its argument count and kinds (ARG_FORM standing for a pure form).
 template <int N, ArgKind K0, ArgKind K1>
 constexpr std::pair<CodeRun, CodePure> direct_runners() {
@@ -554,6 +604,17 @@ void choose_runner(FormCode* c) {
       c->run = run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
       c->run = run_lambda_form;
+    } else if (fun->type == FSUBR) {
+      constexpr std::pair<Builtin, CodeRun> controls[] = {
+          {builtin_and, run_control<CONTROL_AND>},       {builtin_or, run_control<CONTROL_OR>},
+          {builtin_when, run_control<CONTROL_WHEN>},     {builtin_unless, run_control<CONTROL_UNLESS>},
+          {builtin_progn, run_control<CONTROL_PROGN>},   {builtin_cond, run_control<CONTROL_COND>}};
+      for (const auto& [routine, run] : controls) {
+        if (fun->subr.handler == routine) {
+          c->fun = fun;
+          c->run = run;
+        }
+      }
     }
     return;
   }
