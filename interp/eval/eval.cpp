@@ -382,8 +382,15 @@ template <int N, ArgKind K0, ArgKind K1>
 Node* run_direct(const FormCode* c) {
   Node* fun = c->fun;
   Node* values[2];
-  if (!pure_run_allowed(c) || sym_function(c->head) != fun || !pure_args<N, K0, K1>(c, values))
+  if (c->pure_backoff > 0) {
+    --c->pure_backoff;
     return run_code(c);
+  }
+  if (!pure_run_allowed(c) || sym_function(c->head) != fun) return run_code(c);
+  if (!pure_args<N, K0, K1>(c, values)) {
+    c->pure_backoff = 16;
+    return run_code(c);
+  }
   check_native_stack();
   sample_counter -= c->pure_evals;
   Node* value;
@@ -515,6 +522,19 @@ Node* run_lambda_form(const FormCode* c) {
   return run_lambda_code(c, found);
 }
 
+// QUOTE, and the special forms that have no runner of their own: their routines.
+Node* run_quote_form(const FormCode* c) {
+  if (!plain_call_state() || sym_function(c->head) != c->fun || arg_sp + 4 > arg_limit)
+    return run_code(c);
+  return c->args[0].form;
+}
+
+Node* run_fsubr_form(const FormCode* c) {
+  Node* found = c->fun;
+  if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
+  return call_fsubr(found, c->form->pair.cdr);
+}
+
 Node* run_subr_form(const FormCode* c) {
   Node* found = sym_function(c->head);
   if (!plain_call_state() || !found || found->type != SUBR) return run_code(c);
@@ -605,16 +625,14 @@ void choose_runner(FormCode* c) {
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
       c->run = run_lambda_form;
     } else if (fun->type == FSUBR) {
+      c->fun = fun;
+      c->run = fun->subr.handler == builtin_quote && c->count == 1 ? run_quote_form : run_fsubr_form;
       constexpr std::pair<Builtin, CodeRun> controls[] = {
           {builtin_and, run_control<CONTROL_AND>},       {builtin_or, run_control<CONTROL_OR>},
           {builtin_when, run_control<CONTROL_WHEN>},     {builtin_unless, run_control<CONTROL_UNLESS>},
           {builtin_progn, run_control<CONTROL_PROGN>},   {builtin_cond, run_control<CONTROL_COND>}};
-      for (const auto& [routine, run] : controls) {
-        if (fun->subr.handler == routine) {
-          c->fun = fun;
-          c->run = run;
-        }
-      }
+      for (const auto& [routine, run] : controls)
+        if (fun->subr.handler == routine) c->run = run;
     }
     return;
   }

@@ -63,6 +63,10 @@ struct FormCode {
   // the ArgStack slots its frames would take. NOT_PURE otherwise.
   int32_t pure_evals;
   int32_t pure_stack;
+  // Runs left before the next attempt at a pure evaluation, after one failed (a built-in that
+  // did not answer directly, such as arithmetic on floats or large numbers): failing again and
+  // again would cost more than the frames it saves.
+  mutable int32_t pure_backoff;
   ArgCode args[CODE_ARGS];
 };
 
