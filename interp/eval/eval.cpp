@@ -441,31 +441,33 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
   return true;
 }
 
+// The evaluation of the argument form in slot i of an FSUBR's frame: through its code while
+// the codes stand (epoch is code_epoch from before the frame was made, which may allocate),
+// else the form in the frame, as the routine reads it.
+[[gnu::always_inline]] inline Node* eval_slot(const FormCode* c, Node** frame, int i,
+                                              uint32_t epoch) {
+  return code_epoch == epoch ? eval_arg(c->args[i]) : eval(frame[3 + i]);
+}
+
 Node* run_if_code(const FormCode* c, Node* fun) {
   check_native_stack();
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
-  Node** frame = frame_ptr;
   int count = c->count;
   uint32_t epoch = code_epoch;
-  Node* test = eval_arg(c->args[0]);
-  Node* value;
-  if (code_epoch != epoch)
-    value = eval(test ? frame[4] : count == 3 ? frame[5] : NIL);
-  else if (test)
-    value = eval_arg(c->args[1]);
-  else if (count == 3)
-    value = eval_arg(c->args[2]);
-  else
-    value = eval(NIL);
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
+  Node* test = eval_slot(c, frame, 0, epoch);
+  Node* value = test ? eval_slot(c, frame, 1, epoch) : count == 3 ? eval_slot(c, frame, 2, epoch)
+                                                                  : eval(NIL);
   pop_frame();
   return value;
 }
 
 Node* run_setq_code(const FormCode* c, Node* fun) {
   check_native_stack();
+  uint32_t epoch = code_epoch;
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
-  Node* value = eval_arg(c->args[1]);
+  Node* value = eval_slot(c, frame, 1, epoch);
   set_env_value(frame[3], value);
   pop_frame();
   return value;
@@ -529,6 +531,12 @@ Node* run_quote_form(const FormCode* c) {
   return c->args[0].form;
 }
 
+Node* run_setq_form(const FormCode* c) {
+  Node* found = c->fun;
+  if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
+  return run_setq_code(c, found);
+}
+
 Node* run_fsubr_form(const FormCode* c) {
   Node* found = c->fun;
   if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
@@ -553,10 +561,10 @@ Node* run_control(const FormCode* c) {
   check_native_stack();
   int n = c->count;
   if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);
+  uint32_t epoch = code_epoch;
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
-  uint32_t epoch = code_epoch;
-  auto arg = [&](int i) { return code_epoch == epoch ? eval_arg(c->args[i]) : eval(frame[3 + i]); };
+  auto arg = [&](int i) { return eval_slot(c, frame, i, epoch); };
   Node* value = NIL;
   int i = 0;
   if constexpr (K == CONTROL_AND) {
@@ -626,13 +634,19 @@ void choose_runner(FormCode* c) {
       c->run = run_lambda_form;
     } else if (fun->type == FSUBR) {
       c->fun = fun;
-      c->run = fun->subr.handler == builtin_quote && c->count == 1 ? run_quote_form : run_fsubr_form;
+      Builtin routine = fun->subr.handler;
+      if (routine == builtin_quote && c->count == 1)
+        c->run = run_quote_form;
+      else if (routine == builtin_setq && c->count == 2 && c->args[0].kind == ARG_VARIABLE)
+        c->run = run_setq_form;
+      else
+        c->run = run_fsubr_form;
       constexpr std::pair<Builtin, CodeRun> controls[] = {
           {builtin_and, run_control<CONTROL_AND>},       {builtin_or, run_control<CONTROL_OR>},
           {builtin_when, run_control<CONTROL_WHEN>},     {builtin_unless, run_control<CONTROL_UNLESS>},
           {builtin_progn, run_control<CONTROL_PROGN>},   {builtin_cond, run_control<CONTROL_COND>}};
-      for (const auto& [routine, run] : controls)
-        if (fun->subr.handler == routine) c->run = run;
+      for (const auto& [control, run] : controls)
+        if (routine == control) c->run = run;
     }
     return;
   }

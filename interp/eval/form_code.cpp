@@ -5,6 +5,7 @@
 #include <new>
 
 #include "builtins/direct.h"
+#include "eval/errors.h"
 #include "symbols/system_symbols.h"
 
 uint32_t code_epoch = 0;
@@ -35,9 +36,15 @@ FormCode* new_code(Node* form) {
   *c = FormCode{};
   c->form = form;
   c->pure_evals = NOT_PURE;
+  choose_runner(c);  // the walking evaluator's, until the code is complete
   form->code = i + 1;
   form->in_code = 1;
   return c;
+}
+
+// The analysis may begin deep in a recursion; it stops short of the native stack's end.
+bool room_to_analyse() {
+  return static_cast<char*>(__builtin_frame_address(0)) > native_stack_limit + 65536;
 }
 
 bool direct_function(Node* sym) {
@@ -73,7 +80,7 @@ void find_purity(FormCode* c) {
 // The code of form and of the conses within it. Nothing here allocates nodes or runs Lisp code.
 const FormCode* analyse(Node* form, int depth, int* budget) {
   if (const FormCode* known = code_of(form)) return known;
-  if (depth > MAX_DEPTH || *budget <= 0) return nullptr;
+  if (depth > MAX_DEPTH || *budget <= 0 || !room_to_analyse()) return nullptr;
   --*budget;
   FormCode* c = new_code(form);
   if (!c) return nullptr;
