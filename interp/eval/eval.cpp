@@ -462,7 +462,7 @@ Node* run_if_code(const FormCode* c, Node* fun) {
   return value;
 }
 
-Node* run_setq_code(const FormCode* c, Node* fun) {
+[[gnu::always_inline]] inline Node* run_setq_code(const FormCode* c, Node* fun) {
   check_native_stack();
   uint32_t epoch = code_epoch;
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
@@ -531,10 +531,42 @@ Node* run_quote_form(const FormCode* c) {
   return c->args[0].form;
 }
 
+// A pure value form's value may be had without the SETQ frame: nothing could see that frame
+// while the value is computed, and the assignment cannot fail.
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
   if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
+  const ArgCode& a = c->args[1];
+  if (c->pure_backoff > 0) {
+    --c->pure_backoff;
+  } else if (a.kind == ARG_FORM && a.code->pure && a.code->pure_evals + 1 < sample_counter &&
+             arg_sp + 5 + a.code->pure_stack <= arg_limit) {
+    Node* value;
+    if (a.code->pure(a.code, &value)) {
+      sample_counter -= a.code->pure_evals + 1;
+      set_env_value(c->args[0].form, value);
+      return value;
+    }
+    c->pure_backoff = 16;
+  }
   return run_setq_code(c, found);
+}
+
+// A SUBR that is not answered directly, on variables and constants: their values go straight
+// into the frame, as the walking evaluator would put them there.
+template <int N, ArgKind K0, ArgKind K1>
+Node* run_subr_atoms(const FormCode* c) {
+  Node* found = sym_function(c->head);
+  Node* values[2];
+  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= N ||
+      arg_sp + 3 + N > arg_limit || !pure_args<N, K0, K1>(c, values))
+    return run_code(c);
+  check_native_stack();
+  sample_counter -= N;
+  push_frame_of(found, values, N);
+  Node* value = run_builtin(found, N);
+  pop_frame();
+  return value;
 }
 
 Node* run_fsubr_form(const FormCode* c) {
@@ -614,6 +646,10 @@ constexpr auto one_arg_runners = std::array<std::pair<CodeRun, CodePure>, 3>{
     direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(), direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(),
     direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
 constexpr auto two_arg_runners = two_arg_table(std::make_index_sequence<9>());
+constexpr CodeRun subr_atom_runners[] = {
+    run_subr_atoms<1, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<1, ARG_CONSTANT, ARG_VARIABLE>,
+    run_subr_atoms<2, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<2, ARG_VARIABLE, ARG_CONSTANT>,
+    run_subr_atoms<2, ARG_CONSTANT, ARG_VARIABLE>, run_subr_atoms<2, ARG_CONSTANT, ARG_CONSTANT>};
 
 }  // namespace
 
@@ -626,6 +662,11 @@ void choose_runner(FormCode* c) {
     if (!fun) return;
     if (fun->type == SUBR) {
       c->run = run_subr_form;
+      int n = c->count;
+      if (n == 1 && c->args[0].kind <= ARG_CONSTANT)
+        c->run = subr_atom_runners[c->args[0].kind];
+      else if (n == 2 && c->args[0].kind <= ARG_CONSTANT && c->args[1].kind <= ARG_CONSTANT)
+        c->run = subr_atom_runners[2 + c->args[0].kind * 2 + c->args[1].kind];
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
       c->fun = fun;
