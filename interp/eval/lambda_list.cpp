@@ -278,17 +278,28 @@ namespace {
 // The usual call: required parameters only, as many as there are arguments and no more than
 // the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
 // general binding (with its errors) follows.
-bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
+// Whether a closure has required parameters only, and how many: its node's code field (which
+// only conses use otherwise) keeps 1 + the count, or PARAMETERS_NOT_SIMPLE, once found; a
+// closure's parameter lists never change.
+constexpr uint32_t PARAMETERS_NOT_SIMPLE = 0xFFFFFFFF;
+uint32_t simple_parameters(Node* closure) {
   Node** slots = closure->vec.data;
-  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX]) return false;
-  if (count > BINDING_FRAME_SLOTS) return false;
+  if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX])
+    return PARAMETERS_NOT_SIMPLE;
+  uint32_t n = 0;
+  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr) ++n;
+  return n <= BINDING_FRAME_SLOTS ? n + 1 : PARAMETERS_NOT_SIMPLE;
+}
+
+bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
+  uint32_t known = closure->code;
+  if (known == 0) closure->code = known = simple_parameters(closure);
+  if (known != static_cast<uint32_t>(count) + 1) return false;
   int i = 0;
-  for (Node* p = slots[CLO_REQUIRED]; p; p = p->pair.cdr, ++i) {
-    if (i == count) return false;
+  for (Node* p = closure->vec.data[CLO_REQUIRED]; p; p = p->pair.cdr, ++i) {
     f->symbols[i] = p->pair.car;
     f->values[i] = first[i];
   }
-  if (i != count) return false;
   f->count = count;
   return true;
 }
@@ -297,13 +308,11 @@ bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
 
 // The parameters are bound in a BindingFrame in front of env, kept alive by the frame.
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
-  Node* saved_env;
-  Node* saved_fenv;
+  Node* saved_env = var_env;
+  Node* saved_fenv = fun_env;
   check_eval_room(2);
-  protect(&saved_env);
-  protect(&saved_fenv);
-  saved_env = var_env;
-  saved_fenv = fun_env;
+  protect_keep(&saved_env);
+  protect_keep(&saved_fenv);
   BindingFrame frame;
   begin_binding_frame(&frame, env);
   var_env = &frame.node;

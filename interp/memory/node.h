@@ -44,7 +44,8 @@ struct Node {
   uint8_t flags;
   // Of a CONS: in_code is set once analysed code stands for it (eval/form_code.h), so that
   // changing it discards that code; code is the index of the code of the form it begins, or 0.
-  // Both are 0 in a node the collector frees, and no other node type uses them.
+  // Of a CLOSURE, code records the shape of its parameters once a call has found it
+  // (eval/lambda_list.cpp). Both are 0 in a node the collector frees; no other type uses them.
   uint8_t in_code;
   uint8_t spare;
   uint32_t code;
