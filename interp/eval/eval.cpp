@@ -456,8 +456,9 @@ Node* run_if_code(const FormCode* c, Node* fun) {
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
   Node* test = eval_slot(c, frame, 0, epoch);
-  Node* value = test ? eval_slot(c, frame, 1, epoch) : count == 3 ? eval_slot(c, frame, 2, epoch)
-                                                                  : eval(NIL);
+  Node* value = test         ? eval_slot(c, frame, 1, epoch)
+                : count == 3 ? eval_slot(c, frame, 2, epoch)
+                             : eval(NIL);
   pop_frame();
   return value;
 }
@@ -584,7 +585,14 @@ Node* run_subr_form(const FormCode* c) {
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
 // argument forms from the frame: through the codes while they stand, else the forms in the
 // frame themselves.
-enum ControlForm { CONTROL_AND, CONTROL_OR, CONTROL_WHEN, CONTROL_UNLESS, CONTROL_PROGN, CONTROL_COND };
+enum ControlForm {
+  CONTROL_AND,
+  CONTROL_OR,
+  CONTROL_WHEN,
+  CONTROL_UNLESS,
+  CONTROL_PROGN,
+  CONTROL_COND
+};
 
 template <ControlForm K>
 Node* run_control(const FormCode* c) {
@@ -643,8 +651,8 @@ constexpr auto two_arg_table(std::index_sequence<I...>) {
       direct_runners<2, kinds[I / 3], kinds[I % 3]>()...};
 }
 constexpr auto one_arg_runners = std::array<std::pair<CodeRun, CodePure>, 3>{
-    direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(), direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(),
-    direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
+    direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(),
+    direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(), direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
 constexpr auto two_arg_runners = two_arg_table(std::make_index_sequence<9>());
 constexpr CodeRun subr_atom_runners[] = {
     run_subr_atoms<1, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<1, ARG_CONSTANT, ARG_VARIABLE>,
@@ -683,9 +691,12 @@ void choose_runner(FormCode* c) {
       else
         c->run = run_fsubr_form;
       constexpr std::pair<Builtin, CodeRun> controls[] = {
-          {builtin_and, run_control<CONTROL_AND>},       {builtin_or, run_control<CONTROL_OR>},
-          {builtin_when, run_control<CONTROL_WHEN>},     {builtin_unless, run_control<CONTROL_UNLESS>},
-          {builtin_progn, run_control<CONTROL_PROGN>},   {builtin_cond, run_control<CONTROL_COND>}};
+          {builtin_and, run_control<CONTROL_AND>},
+          {builtin_or, run_control<CONTROL_OR>},
+          {builtin_when, run_control<CONTROL_WHEN>},
+          {builtin_unless, run_control<CONTROL_UNLESS>},
+          {builtin_progn, run_control<CONTROL_PROGN>},
+          {builtin_cond, run_control<CONTROL_COND>}};
       for (const auto& [control, run] : controls)
         if (routine == control) c->run = run;
     }
