@@ -87,17 +87,10 @@ inline const FormCode* code_of(const Node* form) {
 
 void choose_runner(FormCode* c);  // eval.cpp, once the code is complete
 
-// Analyses the body of a closure at its second call (a body run once, such as one a program
-// makes and calls, would not repay the analysis), unless it has a code already or analysis is
-// off. The body's code field marks the first call.
-constexpr uint32_t CALLED_ONCE = 0xFFFFFFFF;  // above any code index
+// Analyses the body of a closure unless it has a code already or analysis is off.
 void analyse_body_slow(Node* body);
 inline void analyse_body(Node* body) {
-  if (!consp(body) || code_of(body)) return;
-  if (body->code == CALLED_ONCE)
-    analyse_body_slow(body);
-  else
-    body->code = CALLED_ONCE;
+  if (consp(body) && !code_of(body)) analyse_body_slow(body);
 }
 
 // Discards every code: at start-up and when the heap is replaced.
