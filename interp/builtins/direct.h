@@ -1,6 +1,8 @@
 // The calls of common built-ins that the evaluator answers from the evaluated arguments alone:
 // fixnum arithmetic and comparisons, the type tests ATOM, CONSP and NULL (NOT is NULL's node),
-// EQ, EQL, and CAR, CDR and the chains of them that the common accessors take.
+// EQ, EQL, CAR, CDR and the chains of them that the common accessors take, AREF, GET, the walks
+// of LENGTH, NTH, NTHCDR, LAST, MEMBER and ASSOC, RPLACA and RPLACD, and the allocations of
+// CONS, LIST and two-number float arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,20 @@ enum Op : uint8_t {
   CADR_OF,
   CDDR_OF,
   CADDR_OF,
-  LAST_OP = CADDR_OF,
+  QUOTIENT,
+  ARRAY_REF,
+  PROPERTY_OF,
+  LENGTH_OF,
+  NTH_OF,
+  NTHCDR_OF,
+  LAST_OF,
+  MEMBER_OF,
+  ASSOC_OF,
+  SET_CAR,
+  SET_CDR,
+  NEW_CONS,
+  NEW_LIST,
+  LAST_OP = NEW_LIST,
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -63,7 +78,13 @@ constexpr Op op_of(const char* routine) {
                {"builtin_eq", EQ_TEST},        {"builtin_eql", EQL_TEST},
                {"builtin_car", CAR_OF},        {"builtin_cdr", CDR_OF},
                {"builtin_cadr", CADR_OF},      {"builtin_cddr", CDDR_OF},
-               {"builtin_caddr", CADDR_OF}};
+               {"builtin_caddr", CADDR_OF},    {"builtin_quotient", QUOTIENT},
+               {"builtin_aref", ARRAY_REF},    {"builtin_get", PROPERTY_OF},
+               {"builtin_length", LENGTH_OF},  {"builtin_nth", NTH_OF},
+               {"builtin_nthcdr", NTHCDR_OF},  {"builtin_last", LAST_OF},
+               {"builtin_member", MEMBER_OF},  {"builtin_assoc", ASSOC_OF},
+               {"builtin_rplaca", SET_CAR},    {"builtin_rplacd", SET_CDR},
+               {"builtin_cons", NEW_CONS},     {"builtin_list", NEW_LIST}};
   for (const auto& entry : table)
     if (same_name(entry.routine, routine)) return entry.op;
   return NOT_DIRECT;
@@ -108,17 +129,173 @@ inline bool remainder_of(int32_t a, int32_t b, int32_t* n) {
   return true;
 }
 
+// The quotient as the routine computes it; a divisor of 0 is the routine's error.
+inline bool quotient_of(int32_t a, int32_t b, int32_t* n) {
+  if (b == 0) return false;
+  *n = b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
+  return true;
+}
+
+// The walks below give up after this many steps and leave the call to the routine: a list the
+// program made circular is the routine's to walk (it polls the break keys as it goes), and the
+// routine's answer for a list this long is the same, only found again.
+constexpr int32_t WALK_LIMIT = 1 << 16;
+
+// The place NTH and NTHCDR reach: n cdrs on, or the first non-CONS before that.
+inline bool nth_place(int32_t n, Node* list, Node** place) {
+  if (n > WALK_LIMIT) return false;
+  for (; n > 0 && consp(list); --n) list = list->pair.cdr;
+  *place = list;
+  return true;
+}
+
+// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL.
+inline bool last_place(Node* list, Node** place) {
+  for (int32_t steps = 0; consp(list) && list->pair.cdr; list = list->pair.cdr)
+    if (++steps > WALK_LIMIT) return false;
+  *place = list;
+  return true;
+}
+
+// LENGTH of NIL, a string, an array or a list that is not too long; anything else (a circle,
+// a type error) is the routine's.
+inline bool length_of(Node* value, int32_t* n) {
+  if (!value) {
+    *n = 0;
+    return true;
+  }
+  switch (value->type) {
+    case STRING:
+      *n = str_len(value);
+      return true;
+    case ARRAY:
+      *n = vec_size(value);
+      return true;
+    case CONS: {
+      int32_t count = 0;
+      for (; consp(value); value = value->pair.cdr)
+        if (++count > WALK_LIMIT) return false;
+      *n = count;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// GET: the value after the first indicator EQ to the one asked for, or NIL, as the routine's
+// walk pair by pair finds it.
+inline bool property_of(Node* sym, Node* indicator, Node** value) {
+  int32_t steps = 0;
+  for (Node* p = sym_plist(sym); consp(p) && consp(p->pair.cdr); p = p->pair.cdr->pair.cdr) {
+    if (p->pair.car == indicator) {
+      *value = p->pair.cdr->pair.car;
+      return true;
+    }
+    if (++steps > WALK_LIMIT) return false;
+  }
+  *value = NIL;
+  return true;
+}
+
+// The test MEMBER and ASSOC take from their keyword arguments (the count n of them that follow
+// the item and the list), when it is EQ or EQL, which the routines compare without calling;
+// matches says what a comparison's truth must be for a match (false for :TEST-NOT).
+enum SearchTest : uint8_t { SEARCH_BY_ROUTINE, SEARCH_EQ, SEARCH_EQL };
+
+inline SearchTest search_test(Node** keys, int n, bool* matches) {
+  if (n >= 4) return SEARCH_BY_ROUTINE;  // a :TEST further on would take precedence
+  Node* f = sym_function(s_EQL);
+  *matches = true;
+  if (n >= 2 && keys[0] == k_TEST) {
+    f = keys[1];
+  } else if (n >= 2 && keys[0] == k_TEST_NOT) {
+    f = keys[1];
+    *matches = false;
+  }
+  if (symbolp(f)) f = sym_function(f);
+  if (!f || f->type != SUBR) return SEARCH_BY_ROUTINE;
+  if (f->subr.handler == builtin_eq) return SEARCH_EQ;
+  if (f->subr.handler == builtin_eql) return SEARCH_EQL;
+  return SEARCH_BY_ROUTINE;
+}
+
+// Whether x matches item under the test: EQL differs from EQ only for numbers.
+inline bool search_match(SearchTest test, bool matches, Node* item, Node* x) {
+  bool same = test == SEARCH_EQL && numberp(item) ? eql(item, x) : item == x;
+  return same == matches;
+}
+
+// MEMBER (assoc false) or ASSOC (assoc true) over a list that is not too long.
+inline bool search(bool assoc, Node** args, int count, Node** value) {
+  if (count < 2 || !listp(args[1])) return false;
+  bool matches;
+  SearchTest test = search_test(args + 2, count - 2, &matches);
+  if (test == SEARCH_BY_ROUTINE) return false;
+  Node* item = args[0];
+  int32_t steps = 0;
+  for (Node* list = args[1]; consp(list); list = list->pair.cdr) {
+    Node* x = list->pair.car;
+    if (assoc) {
+      if (consp(x) && search_match(test, matches, item, x->pair.car)) {
+        *value = x;
+        return true;
+      }
+    } else if (search_match(test, matches, item, x)) {
+      *value = list;
+      return true;
+    }
+    if (++steps > WALK_LIMIT) return false;
+  }
+  *value = NIL;
+  return true;
+}
+
+// A call that allocates is made with its frame finished and current, as the routine would have
+// it, so that a collection, the collector's hook and a break loop in the hook see the frame;
+// the frame is popped once the node is made.
+template <class Make>
+inline Node* made_in_frame(Node** args, int count, Make make) {
+  finish_frame(args - 3, count);
+  Node* node = make();
+  pop_frame();
+  return node;
+}
+
+// A new list of the arguments, consed from the last back as the routine does it.
+inline Node* new_list(Node** args, int count) {
+  Node* list = NIL;
+  for (int i = count - 1; i >= 0; --i) list = make_cons(args[i], list);
+  return list;
+}
+
+// Sums, differences and products of two numbers of which one is a FLONUM, as floating mode
+// computes them.
+inline bool float_pair(Node** args, int count, double* a, double* b) {
+  if (count != 2 || !numberp(args[0]) || !numberp(args[1])) return false;
+  if (!flonump(args[0]) && !flonump(args[1])) return false;
+  *a = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
+  *b = fixnump(args[1]) ? fixval(args[1]) : floval(args[1]);
+  return true;
+}
+
+inline Node* new_flonum(Node** args, int count, double x) {
+  return made_in_frame(args, count, [x] { return make_flonum(x); });
+}
+
 }  // namespace direct_builtins
 
 enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
 
 // What a call of the SUBR fun on its count arguments at args gives, when the call is one that
-// can neither fail nor evaluate: DIRECT_VALUE with *value, for a call that also allocates
-// nothing, so that nothing (no hook, break loop, backtrace or collection) could ever see the
-// frame it would have made current and the caller drops the frame unfinished; DIRECT_NEW_FIXNUM
-// with *number, an integer result without a shared node, which the caller makes with the
-// frame current, as the routine would. NOT_DIRECT_CALL leaves the call to the routine, which
-// handles all the other cases.
+// can neither fail nor evaluate. args are the slots of the frame begun for the call and not yet
+// finished, at the top of the ArgStack. DIRECT_VALUE with *value: the call is done; a call that
+// allocates nothing left the frame unfinished, since nothing (no hook, break loop, backtrace
+// or collection) could ever see it, and one that allocates (CONS, LIST, a float sum) finished
+// it, made its node with it current, as the routine would, and popped it; either way the caller
+// drops the frame. DIRECT_NEW_FIXNUM with *number, an integer result without a shared node,
+// which the caller makes with the frame current, as the routine would. NOT_DIRECT_CALL leaves
+// the call to the routine, which handles all the other cases.
 [[gnu::always_inline]] inline DirectCall direct_builtin_call(const Node* fun, Node** args,
                                                              int count, Node** value,
                                                              int32_t* number) {
@@ -130,17 +307,36 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
     case NOT_DIRECT:
       return NOT_DIRECT_CALL;
     case PLUS:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a + b);
+        return DIRECT_VALUE;
+      }
       n = wrapped(int64_t{fixval(args[0])} + fixval(args[1]));
       break;
     case MINUS:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a - b);
+        return DIRECT_VALUE;
+      }
       n = wrapped(int64_t{fixval(args[0])} - fixval(args[1]));
       break;
     case TIMES:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a * b);
+        return DIRECT_VALUE;
+      }
       n = static_cast<int32_t>(static_cast<uint32_t>(fixval(args[0])) *
                                static_cast<uint32_t>(fixval(args[1])));
+      break;
+    case QUOTIENT:
+      if (!two_fixnums(args, count) || !quotient_of(fixval(args[0]), fixval(args[1]), &n))
+        return NOT_DIRECT_CALL;
       break;
     case REMAINDER:
       if (!two_fixnums(args, count) || !remainder_of(fixval(args[0]), fixval(args[1]), &n))
@@ -212,6 +408,53 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       return count == 1 && list_path(args[0], "dd", value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case CADDR_OF:
       return count == 1 && list_path(args[0], "dda", value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    case ARRAY_REF: {
+      if (count != 2 || !arrayp(args[0]) || !fixnump(args[1])) return NOT_DIRECT_CALL;
+      int32_t i = fixval(args[1]);
+      if (i < 0 || i >= vec_size(args[0])) return NOT_DIRECT_CALL;
+      *value = vec_ref(args[0], i);
+      return DIRECT_VALUE;
+    }
+    case PROPERTY_OF:
+      return count == 2 && symbolp(args[0]) && symbolp(args[1]) &&
+                     property_of(args[0], args[1], value)
+                 ? DIRECT_VALUE
+                 : NOT_DIRECT_CALL;
+    case LENGTH_OF:
+      if (count != 1 || !length_of(args[0], &n)) return NOT_DIRECT_CALL;
+      break;
+    case NTH_OF:
+    case NTHCDR_OF: {
+      if (count != 2 || !fixnump(args[0]) || fixval(args[0]) < 0 || !listp(args[1]) ||
+          !nth_place(fixval(args[0]), args[1], value))
+        return NOT_DIRECT_CALL;
+      if (ops[slot] == NTH_OF && consp(*value)) *value = (*value)->pair.car;
+      return DIRECT_VALUE;
+    }
+    case LAST_OF:
+      return count == 1 && listp(args[0]) && last_place(args[0], value) ? DIRECT_VALUE
+                                                                        : NOT_DIRECT_CALL;
+    case MEMBER_OF:
+      return search(false, args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    case ASSOC_OF:
+      return search(true, args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    case SET_CAR:
+    case SET_CDR:
+      if (count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
+      if (ops[slot] == SET_CAR)
+        set_car(args[0], args[1]);
+      else
+        set_cdr(args[0], args[1]);
+      *value = args[0];
+      return DIRECT_VALUE;
+    case NEW_CONS:
+      if (count != 2) return NOT_DIRECT_CALL;
+      *value = made_in_frame(args, count, [args] { return make_cons(args[0], args[1]); });
+      return DIRECT_VALUE;
+    case NEW_LIST:
+      *value =
+          count ? made_in_frame(args, count, [args, count] { return new_list(args, count); }) : NIL;
+      return DIRECT_VALUE;
     default:
       return NOT_DIRECT_CALL;
   }
