@@ -6,6 +6,7 @@
 // SORT's partitions); cdr chains are followed by loops, so long lists cost no native stack.
 #include <cstdint>
 
+#include "builtins/direct.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/console.h"
@@ -65,6 +66,39 @@ inline void make_frame_current(Node** frame, int count) {
   frame_ptr = frame;
 }
 
+// The call of a frame begun at the top of the stack and not yet current, whose function is a
+// built-in that the evaluator would answer from the arguments (a predicate such as <, or 1+):
+// answered so here, as apply_frame would find the function, and the frame dropped; a new
+// integer is made with the frame current, as the routine makes it. False leaves the frame
+// begun for apply_frame.
+inline bool answered_directly(Node** frame, int count, Node** value) {
+  Node* f = frame[1];
+  if (symbolp(f)) f = sym_function(f);
+  if (!f || f->type != SUBR) return false;
+  frame[1] = f;  // as apply_frame stores it: a collection in the call sees the built-in
+  int32_t number;
+  switch (direct_builtin_call(f, frame + 3, count, value, &number)) {
+    case DIRECT_VALUE:
+      arg_sp = frame;
+      return true;
+    case DIRECT_NEW_FIXNUM:
+      make_frame_current(frame, count);
+      *value = make_fixnum(number);
+      pop_frame();
+      return true;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return false;
+}
+
+inline Node* apply_begun_frame(Node** frame, int count) {
+  Node* value;
+  if (answered_directly(frame, count, &value)) return value;
+  make_frame_current(frame, count);
+  return apply_frame(count);
+}
+
 // Calls function with (a b). The caller keeps function, a and b reachable.
 Node* apply_test2(Node* function, Node* a, Node* b) {
   Node** frame = arg_sp;
@@ -75,8 +109,7 @@ Node* apply_test2(Node* function, Node* a, Node* b) {
   frame[3] = a;
   frame[4] = b;
   arg_sp = frame + 5;
-  make_frame_current(frame, 2);
-  return apply_frame(2);
+  return apply_begun_frame(frame, 2);
 }
 
 Node* apply_test1(Node* function, Node* a) {
@@ -87,8 +120,7 @@ Node* apply_test1(Node* function, Node* a) {
   frame[2] = NIL;
   frame[3] = a;
   arg_sp = frame + 4;
-  make_frame_current(frame, 1);
-  return apply_frame(1);
+  return apply_begun_frame(frame, 1);
 }
 
 inline bool test_matches(const Test& test, Node* a, Node* b) {
@@ -303,8 +335,7 @@ Node* map_lists(bool on_cars, bool collect) {
     }
     if (i < count) break;  // the frame was never pushed
     arg_sp = frame + 3 + count;
-    make_frame_current(frame, count);
-    Node* value = apply_frame(count);
+    Node* value = apply_begun_frame(frame, count);
     if (collect) append_element(&result, &tail, value);
   }
   unprotect();
