@@ -186,13 +186,13 @@ inline bool length_of(Node* value, int32_t* n) {
 // GET: the value after the first indicator EQ to the one asked for, or NIL, as the routine's
 // walk pair by pair finds it.
 inline bool property_of(Node* sym, Node* indicator, Node** value) {
-  int32_t steps = 0;
+  int32_t left = WALK_LIMIT;
   for (Node* p = sym_plist(sym); consp(p) && consp(p->pair.cdr); p = p->pair.cdr->pair.cdr) {
     if (p->pair.car == indicator) {
       *value = p->pair.cdr->pair.car;
       return true;
     }
-    if (++steps > WALK_LIMIT) return false;
+    if (--left == 0) return false;
   }
   *value = NIL;
   return true;
@@ -220,35 +220,36 @@ inline SearchTest search_test(Node** keys, int n, bool* matches) {
   return SEARCH_BY_ROUTINE;
 }
 
-// Whether x matches item under the test: EQL differs from EQ only for numbers.
-inline bool search_match(SearchTest test, bool matches, Node* item, Node* x) {
-  bool same = test == SEARCH_EQL && numberp(item) ? eql(item, x) : item == x;
-  return same == matches;
+// MEMBER (Assoc false) or ASSOC (Assoc true): the first tail, or the first entry that is a
+// cons, whose element matches by same.
+template <bool Assoc, class Same>
+inline bool search_walk(Node* list, Node** value, Same same) {
+  for (int32_t left = WALK_LIMIT; consp(list); list = list->pair.cdr) {
+    Node* x = list->pair.car;
+    if (Assoc ? consp(x) && same(x->pair.car) : same(x)) {
+      *value = Assoc ? x : list;
+      return true;
+    }
+    if (--left == 0) return false;
+  }
+  *value = NIL;
+  return true;
 }
 
-// MEMBER (assoc false) or ASSOC (assoc true) over a list that is not too long.
-inline bool search(bool assoc, Node** args, int count, Node** value) {
+// MEMBER or ASSOC over a list that is not too long. EQL differs from EQ only for numbers.
+template <bool Assoc>
+inline bool search(Node** args, int count, Node** value) {
   if (count < 2 || !listp(args[1])) return false;
   bool matches;
   SearchTest test = search_test(args + 2, count - 2, &matches);
   if (test == SEARCH_BY_ROUTINE) return false;
   Node* item = args[0];
-  int32_t steps = 0;
-  for (Node* list = args[1]; consp(list); list = list->pair.cdr) {
-    Node* x = list->pair.car;
-    if (assoc) {
-      if (consp(x) && search_match(test, matches, item, x->pair.car)) {
-        *value = x;
-        return true;
-      }
-    } else if (search_match(test, matches, item, x)) {
-      *value = list;
-      return true;
-    }
-    if (++steps > WALK_LIMIT) return false;
-  }
-  *value = NIL;
-  return true;
+  if (matches && (test == SEARCH_EQ || !numberp(item)))
+    return search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
+  bool by_value = test == SEARCH_EQL;
+  return search_walk<Assoc>(args[1], value, [item, by_value, matches](Node* x) {
+    return (by_value ? eql(item, x) : item == x) == matches;
+  });
 }
 
 // A call that allocates is made with its frame finished and current, as the routine would have
@@ -435,9 +436,9 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       return count == 1 && listp(args[0]) && last_place(args[0], value) ? DIRECT_VALUE
                                                                         : NOT_DIRECT_CALL;
     case MEMBER_OF:
-      return search(false, args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+      return search<false>(args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case ASSOC_OF:
-      return search(true, args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+      return search<true>(args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case SET_CAR:
     case SET_CDR:
       if (count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
