@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "builtins/text.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/args.h"
@@ -54,7 +55,13 @@ enum Op : uint8_t {
   SET_CDR,
   NEW_CONS,
   NEW_LIST,
-  LAST_OP = NEW_LIST,
+  STRING_LESS,  // the six string comparisons in the order of CompareKind
+  STRING_NOT_GREATER,
+  STRING_EQUAL,
+  STRING_NOT_EQUAL,
+  STRING_NOT_LESS,
+  STRING_GREATER,
+  LAST_OP = STRING_GREATER,
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -67,24 +74,48 @@ constexpr Op op_of(const char* routine) {
   constexpr struct {
     const char* routine;
     Op op;
-  } table[] = {{"builtin_plus", PLUS},         {"builtin_minus", MINUS},
-               {"builtin_times", TIMES},       {"builtin_rem", REMAINDER},
-               {"builtin_one_plus", ONE_PLUS}, {"builtin_one_minus", ONE_MINUS},
-               {"builtin_lt", LESS},           {"builtin_gt", GREATER},
-               {"builtin_le", LESS_OR_EQUAL},  {"builtin_ge", GREATER_OR_EQUAL},
-               {"builtin_num_eq", NUM_EQUAL},  {"builtin_num_ne", NUM_NOT_EQUAL},
-               {"builtin_zerop", ZERO_TEST},   {"builtin_null", NULL_TEST},
-               {"builtin_atom", ATOM_TEST},    {"builtin_consp", CONS_TEST},
-               {"builtin_eq", EQ_TEST},        {"builtin_eql", EQL_TEST},
-               {"builtin_car", CAR_OF},        {"builtin_cdr", CDR_OF},
-               {"builtin_cadr", CADR_OF},      {"builtin_cddr", CDDR_OF},
-               {"builtin_caddr", CADDR_OF},    {"builtin_quotient", QUOTIENT},
-               {"builtin_aref", ARRAY_REF},    {"builtin_get", PROPERTY_OF},
-               {"builtin_length", LENGTH_OF},  {"builtin_nth", NTH_OF},
-               {"builtin_nthcdr", NTHCDR_OF},  {"builtin_last", LAST_OF},
-               {"builtin_member", MEMBER_OF},  {"builtin_assoc", ASSOC_OF},
-               {"builtin_rplaca", SET_CAR},    {"builtin_rplacd", SET_CDR},
-               {"builtin_cons", NEW_CONS},     {"builtin_list", NEW_LIST}};
+  } table[] = {{"builtin_plus", PLUS},
+               {"builtin_minus", MINUS},
+               {"builtin_times", TIMES},
+               {"builtin_rem", REMAINDER},
+               {"builtin_one_plus", ONE_PLUS},
+               {"builtin_one_minus", ONE_MINUS},
+               {"builtin_lt", LESS},
+               {"builtin_gt", GREATER},
+               {"builtin_le", LESS_OR_EQUAL},
+               {"builtin_ge", GREATER_OR_EQUAL},
+               {"builtin_num_eq", NUM_EQUAL},
+               {"builtin_num_ne", NUM_NOT_EQUAL},
+               {"builtin_zerop", ZERO_TEST},
+               {"builtin_null", NULL_TEST},
+               {"builtin_atom", ATOM_TEST},
+               {"builtin_consp", CONS_TEST},
+               {"builtin_eq", EQ_TEST},
+               {"builtin_eql", EQL_TEST},
+               {"builtin_car", CAR_OF},
+               {"builtin_cdr", CDR_OF},
+               {"builtin_cadr", CADR_OF},
+               {"builtin_cddr", CDDR_OF},
+               {"builtin_caddr", CADDR_OF},
+               {"builtin_quotient", QUOTIENT},
+               {"builtin_aref", ARRAY_REF},
+               {"builtin_get", PROPERTY_OF},
+               {"builtin_length", LENGTH_OF},
+               {"builtin_nth", NTH_OF},
+               {"builtin_nthcdr", NTHCDR_OF},
+               {"builtin_last", LAST_OF},
+               {"builtin_member", MEMBER_OF},
+               {"builtin_assoc", ASSOC_OF},
+               {"builtin_rplaca", SET_CAR},
+               {"builtin_rplacd", SET_CDR},
+               {"builtin_cons", NEW_CONS},
+               {"builtin_list", NEW_LIST},
+               {"builtin_string_lt", STRING_LESS},
+               {"builtin_string_le", STRING_NOT_GREATER},
+               {"builtin_string_eq", STRING_EQUAL},
+               {"builtin_string_ne", STRING_NOT_EQUAL},
+               {"builtin_string_ge", STRING_NOT_LESS},
+               {"builtin_string_gt", STRING_GREATER}};
   for (const auto& entry : table)
     if (same_name(entry.routine, routine)) return entry.op;
   return NOT_DIRECT;
@@ -456,6 +487,22 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       *value =
           count ? made_in_frame(args, count, [args, count] { return new_list(args, count); }) : NIL;
       return DIRECT_VALUE;
+    case STRING_LESS:
+    case STRING_NOT_GREATER:
+    case STRING_EQUAL:
+    case STRING_NOT_EQUAL:
+    case STRING_NOT_LESS:
+    case STRING_GREATER: {
+      if (count != 2 || !stringp(args[0]) || !stringp(args[1])) return NOT_DIRECT_CALL;
+      auto kind = static_cast<CompareKind>(ops[slot] - STRING_LESS);
+      n = compare_texts(kind, false, str_text(args[0]), 0, str_len(args[0]), str_text(args[1]), 0,
+                        str_len(args[1]));
+      if (n < 0) {
+        *value = lisp_bool(n == COMPARED_TRUE);
+        return DIRECT_VALUE;
+      }
+      break;
+    }
     default:
       return NOT_DIRECT_CALL;
   }
