@@ -137,6 +137,21 @@ inline bool two_fixnums(Node** args, int count) {
   return count == 2 && fixnump(args[0]) && fixnump(args[1]);
 }
 
+// +, - or * of three or more fixnums, left to right; each step wraps around in 32 bits as the
+// routine's does.
+inline bool fixnum_chain(char op, Node** args, int count, int32_t* n) {
+  if (count < 3) return false;
+  for (int i = 0; i < count; ++i)
+    if (!fixnump(args[i])) return false;
+  uint32_t acc = static_cast<uint32_t>(fixval(args[0]));
+  for (int i = 1; i < count; ++i) {
+    uint32_t x = static_cast<uint32_t>(fixval(args[i]));
+    acc = op == '+' ? acc + x : op == '-' ? acc - x : acc * x;
+  }
+  *n = static_cast<int32_t>(acc);
+  return true;
+}
+
 // Sums and differences wrap around in 32 bits, as the routines compute them.
 inline int32_t wrapped(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
 
@@ -340,6 +355,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       return NOT_DIRECT_CALL;
     case PLUS:
       if (!two_fixnums(args, count)) {
+        if (fixnum_chain('+', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a + b);
@@ -349,6 +365,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       break;
     case MINUS:
       if (!two_fixnums(args, count)) {
+        if (fixnum_chain('-', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a - b);
@@ -358,6 +375,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       break;
     case TIMES:
       if (!two_fixnums(args, count)) {
+        if (fixnum_chain('*', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a * b);
@@ -503,8 +521,8 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       }
       break;
     }
-    default:
-      return NOT_DIRECT_CALL;
+    default:  // every Op has its case; the table holds nothing else
+      __builtin_unreachable();
   }
   if (n < FIXNUM_CACHE_LOW || n > FIXNUM_CACHE_HIGH) {
     *number = n;
