@@ -152,6 +152,32 @@ inline bool fixnum_chain(char op, Node** args, int count, int32_t* n) {
   return true;
 }
 
+// The six comparisons of two fixnums, for a caller that has the operation rather than a frame.
+inline bool compares_fixnums(Op op, int32_t a, int32_t b, bool* truth) {
+  switch (op) {
+    case LESS:
+      *truth = a < b;
+      return true;
+    case GREATER:
+      *truth = a > b;
+      return true;
+    case LESS_OR_EQUAL:
+      *truth = a <= b;
+      return true;
+    case GREATER_OR_EQUAL:
+      *truth = a >= b;
+      return true;
+    case NUM_EQUAL:
+      *truth = a == b;
+      return true;
+    case NUM_NOT_EQUAL:
+      *truth = a != b;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Sums and differences wrap around in 32 bits, as the routines compute them.
 inline int32_t wrapped(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
 
@@ -530,4 +556,13 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
   }
   *value = small_fixnum(n);
   return DIRECT_VALUE;
+}
+
+// Whether a call of the SUBR fun on the fixnums a and b is a comparison, with its truth in
+// *truth: what a test or sort predicate that is <, >, <=, >=, = or /= gives, asked without a
+// frame, since nothing could see one.
+inline bool direct_fixnum_comparison(const Node* fun, int32_t a, int32_t b, bool* truth) {
+  uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
+  return slot < FUNCTION_TABLE_SIZE &&
+         direct_builtins::compares_fixnums(direct_builtins::ops[slot], a, b, truth);
 }

@@ -123,6 +123,18 @@ Node* apply_test1(Node* function, Node* a) {
   return apply_begun_frame(frame, 1);
 }
 
+// Whether (function a b) is true. A built-in comparison of two fixnums is made here: apply_frame
+// would find the same built-in, and its call can neither fail, allocate nor evaluate.
+inline bool test2_holds(Node* function, Node* a, Node* b) {
+  if (fixnump(a) && fixnump(b)) {
+    Node* f = symbolp(function) ? sym_function(function) : function;
+    bool truth;
+    if (type_of(f) == SUBR && direct_fixnum_comparison(f, fixval(a), fixval(b), &truth))
+      return truth;
+  }
+  return apply_test2(function, a, b) != NIL;
+}
+
 inline bool test_matches(const Test& test, Node* a, Node* b) {
   bool truth;
   switch (test.kind) {
@@ -136,7 +148,7 @@ inline bool test_matches(const Test& test, Node* a, Node* b) {
       truth = equal(a, b);
       break;
     default:
-      truth = apply_test2(test.function, a, b) != NIL;
+      truth = test2_holds(test.function, a, b);
       break;
   }
   return truth == test.sense;
@@ -361,7 +373,7 @@ Node* sort_list(Node* list, Node* predicate) {
     Node* pivot = list;
     rest = cdr(list);
     while (consp(rest)) {
-      bool before = apply_test2(predicate, car(rest), car(pivot)) != NIL;
+      bool before = test2_holds(predicate, car(rest), car(pivot));
       Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
       if (before) {
         set_cdr(rest, smaller);
