@@ -1,8 +1,9 @@
-// The calls of common built-ins that the evaluator answers from the evaluated arguments alone:
-// fixnum arithmetic and comparisons, the type tests ATOM, CONSP and NULL (NOT is NULL's node),
-// EQ, EQL, CAR, CDR and the chains of them that the common accessors take, AREF, GET, the walks
-// of LENGTH, NTH, NTHCDR, LAST, MEMBER and ASSOC, RPLACA and RPLACD, and the allocations of
-// CONS, LIST and two-number float arithmetic.
+// The calls of common built-ins that the evaluator (and the calling protocol of the list
+// functions) answers from the evaluated arguments alone: fixnum arithmetic and comparisons, the
+// type tests ATOM, CONSP and NULL (NOT is NULL's node), EQ, EQL, CAR, CDR and the chains of them
+// that the common accessors take, AREF, GET, the walks of LENGTH, NTH, NTHCDR, LAST, MEMBER and
+// ASSOC, RPLACA and RPLACD, the string comparisons, and the allocations of CONS, LIST and
+// two-number float arithmetic.
 #pragma once
 
 #include <cstdint>
