@@ -319,8 +319,11 @@ Node* substitute(const Substitution& s, Node* tree) {
 
 // MAPC, MAPCAR, MAPL and MAPLIST. The current position in each list is kept in scratch slots
 // pushed on the ArgStack above this built-in's frame: the collector marks them, each call
-// frame's link steps over them, and an error landing restores arg_sp past them.
-Node* map_lists(bool on_cars, bool collect) {
+// frame's link steps over them, and an error landing restores arg_sp past them. A mapping of a
+// built-in asks for direct answers (ByBuiltin); one of a closure does not, and keeps the smaller
+// native frame that every call recursing through the mapped function stacks up.
+template <bool OnCars, bool Collect, bool ByBuiltin>
+[[gnu::noinline]] Node* map_lists() {
   Node* function = next_arg();
   Node* first = next_list();
   Node** lists = arg_sp;
@@ -342,17 +345,21 @@ Node* map_lists(bool on_cars, bool collect) {
       Node* list = lists[i];
       if (!consp(list)) break;
       if (frame + 3 + i >= arg_limit) arg_stack_overflow();
-      frame[3 + i] = on_cars ? car(list) : list;
+      frame[3 + i] = OnCars ? car(list) : list;
       lists[i] = cdr(list);
     }
     if (i < count) break;  // the frame was never pushed
     arg_sp = frame + 3 + count;
-    Node* value = apply_begun_frame(frame, count);
-    if (collect) append_element(&result, &tail, value);
+    Node* value;
+    if (!ByBuiltin || !answered_directly(frame, count, &value)) {
+      make_frame_current(frame, count);
+      value = apply_frame(count);
+    }
+    if (Collect) append_element(&result, &tail, value);
   }
   unprotect();
   arg_sp = lists;
-  return collect ? result : first;
+  return Collect ? result : first;
 }
 
 // Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
@@ -681,10 +688,28 @@ Node* builtin_delete_if_not() {
 // ---------------------------------------------------------------------------------------------
 // Mapping
 
-Node* builtin_mapc() { return map_lists(true, false); }
-Node* builtin_mapcar() { return map_lists(true, true); }
-Node* builtin_mapl() { return map_lists(false, false); }
-Node* builtin_maplist() { return map_lists(false, true); }
+namespace {
+
+// Whether the function to map is a built-in, or a symbol naming one as the mapping begins. A
+// symbol whose function changes meanwhile is still called rightly either way: a direct answer
+// is asked of what the symbol names at each call.
+bool maps_builtin() {
+  Node* f = arg_count > 0 ? arg_cursor[0] : NIL;
+  if (symbolp(f)) f = sym_function(f);
+  return type_of(f) == SUBR;
+}
+
+template <bool OnCars, bool Collect>
+Node* map_lists() {
+  return maps_builtin() ? map_lists<OnCars, Collect, true>() : map_lists<OnCars, Collect, false>();
+}
+
+}  // namespace
+
+Node* builtin_mapc() { return map_lists<true, false>(); }
+Node* builtin_mapcar() { return map_lists<true, true>(); }
+Node* builtin_mapl() { return map_lists<false, false>(); }
+Node* builtin_maplist() { return map_lists<false, true>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Destructive operations
