@@ -66,11 +66,13 @@ inline void make_frame_current(Node** frame, int count) {
   frame_ptr = frame;
 }
 
-// The call of a frame begun at the top of the stack and not yet current, whose function is a
-// built-in that the evaluator would answer from the arguments (a predicate such as <, or 1+):
-// answered so here, as apply_frame would find the function, and the frame dropped; a new
-// integer is made with the frame current, as the routine makes it. False leaves the frame
-// begun for apply_frame.
+// The call of a mapping frame begun at the top of the stack and not yet current, whose function
+// is a built-in that the evaluator would answer from the arguments (such as 1+ or CONS):
+// answered so here, as apply_frame would find the function, and the frame dropped; a new node
+// is made with the frame current, as the routine makes it. False leaves the frame begun for
+// apply_frame. The test calls do without it: their state would enlarge the native frame of
+// every call that recurses through a test closure, and a comparison of fixnums, the test that
+// matters, is made before any frame (test2_holds).
 inline bool answered_directly(Node** frame, int count, Node** value) {
   Node* f = frame[1];
   if (symbolp(f)) f = sym_function(f);
@@ -92,13 +94,6 @@ inline bool answered_directly(Node** frame, int count, Node** value) {
   return false;
 }
 
-inline Node* apply_begun_frame(Node** frame, int count) {
-  Node* value;
-  if (answered_directly(frame, count, &value)) return value;
-  make_frame_current(frame, count);
-  return apply_frame(count);
-}
-
 // Calls function with (a b). The caller keeps function, a and b reachable.
 Node* apply_test2(Node* function, Node* a, Node* b) {
   Node** frame = arg_sp;
@@ -109,7 +104,8 @@ Node* apply_test2(Node* function, Node* a, Node* b) {
   frame[3] = a;
   frame[4] = b;
   arg_sp = frame + 5;
-  return apply_begun_frame(frame, 2);
+  make_frame_current(frame, 2);
+  return apply_frame(2);
 }
 
 Node* apply_test1(Node* function, Node* a) {
@@ -120,7 +116,8 @@ Node* apply_test1(Node* function, Node* a) {
   frame[2] = NIL;
   frame[3] = a;
   arg_sp = frame + 4;
-  return apply_begun_frame(frame, 1);
+  make_frame_current(frame, 1);
+  return apply_frame(1);
 }
 
 // Whether (function a b) is true. A built-in comparison of two fixnums is made here: apply_frame
