@@ -2,8 +2,8 @@
 // functions) answers from the evaluated arguments alone: fixnum arithmetic and comparisons, the
 // type tests ATOM, CONSP and NULL (NOT is NULL's node), EQ, EQL, CAR, CDR and the chains of them
 // that the common accessors take, AREF, GET, the walks of LENGTH, NTH, NTHCDR, LAST, MEMBER and
-// ASSOC, RPLACA and RPLACD, the string comparisons, and the allocations of CONS, LIST and
-// two-number float arithmetic.
+// ASSOC, RPLACA and RPLACD, the string comparisons, LOGAND, LOGIOR and LOGXOR, and the
+// allocations of CONS, LIST, FLOAT and two-number float arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +62,11 @@ enum Op : uint8_t {
   STRING_NOT_EQUAL,
   STRING_NOT_LESS,
   STRING_GREATER,
-  LAST_OP = STRING_GREATER,
+  BIT_AND,
+  BIT_OR,
+  BIT_XOR,
+  TO_FLOAT,
+  LAST_OP = TO_FLOAT,
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -116,7 +120,11 @@ constexpr Op op_of(const char* routine) {
                {"builtin_string_eq", STRING_EQUAL},
                {"builtin_string_ne", STRING_NOT_EQUAL},
                {"builtin_string_ge", STRING_NOT_LESS},
-               {"builtin_string_gt", STRING_GREATER}};
+               {"builtin_string_gt", STRING_GREATER},
+               {"builtin_logand", BIT_AND},
+               {"builtin_logior", BIT_OR},
+               {"builtin_logxor", BIT_XOR},
+               {"builtin_float", TO_FLOAT}};
   for (const auto& entry : table)
     if (same_name(entry.routine, routine)) return entry.op;
   return NOT_DIRECT;
@@ -415,6 +423,24 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       if (!two_fixnums(args, count) || !quotient_of(fixval(args[0]), fixval(args[1]), &n))
         return NOT_DIRECT_CALL;
       break;
+    case BIT_AND:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) & fixval(args[1]);
+      break;
+    case BIT_OR:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) | fixval(args[1]);
+      break;
+    case BIT_XOR:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) ^ fixval(args[1]);
+      break;
+    case TO_FLOAT: {
+      if (count != 1 || !numberp(args[0])) return NOT_DIRECT_CALL;
+      double x = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
+      *value = new_flonum(args, count, x);  // a new node even for a float, as the routine's
+      return DIRECT_VALUE;
+    }
     case REMAINDER:
       if (!two_fixnums(args, count) || !remainder_of(fixval(args[0]), fixval(args[1]), &n))
         return NOT_DIRECT_CALL;
