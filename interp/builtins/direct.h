@@ -3,9 +3,10 @@
 // type tests ATOM, CONSP and NULL (NOT is NULL's node), EQ, EQL, CAR, CDR and the chains of them
 // that the common accessors take, AREF, GET, the walks of LENGTH, NTH, NTHCDR, LAST, MEMBER and
 // ASSOC, RPLACA and RPLACD, the string comparisons, LOGAND, LOGIOR and LOGXOR, and the
-// allocations of CONS, LIST, FLOAT and two-number float arithmetic.
+// allocations of CONS, LIST, FLOAT, SQRT, SIN, COS and two-number float arithmetic.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "builtins/text.h"
@@ -66,7 +67,10 @@ enum Op : uint8_t {
   BIT_OR,
   BIT_XOR,
   TO_FLOAT,
-  LAST_OP = TO_FLOAT,
+  SQUARE_ROOT,
+  SINE,
+  COSINE,
+  LAST_OP = COSINE,
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -124,7 +128,10 @@ constexpr Op op_of(const char* routine) {
                {"builtin_logand", BIT_AND},
                {"builtin_logior", BIT_OR},
                {"builtin_logxor", BIT_XOR},
-               {"builtin_float", TO_FLOAT}};
+               {"builtin_float", TO_FLOAT},
+               {"builtin_sqrt", SQUARE_ROOT},
+               {"builtin_sin", SINE},
+               {"builtin_cos", COSINE}};
   for (const auto& entry : table)
     if (same_name(entry.routine, routine)) return entry.op;
   return NOT_DIRECT;
@@ -441,6 +448,18 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       *value = new_flonum(args, count, x);  // a new node even for a float, as the routine's
       return DIRECT_VALUE;
     }
+    case SQUARE_ROOT:  // of a float that is not negative
+      if (count != 1 || !flonump(args[0]) || floval(args[0]) < 0.0) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::sqrt(floval(args[0])));
+      return DIRECT_VALUE;
+    case SINE:
+      if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::sin(floval(args[0])));
+      return DIRECT_VALUE;
+    case COSINE:
+      if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::cos(floval(args[0])));
+      return DIRECT_VALUE;
     case REMAINDER:
       if (!two_fixnums(args, count) || !remainder_of(fixval(args[0]), fixval(args[1]), &n))
         return NOT_DIRECT_CALL;
