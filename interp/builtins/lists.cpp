@@ -73,7 +73,7 @@ inline void make_frame_current(Node** frame, int count) {
 // apply_frame. The test calls do without it: their state would enlarge the native frame of
 // every call that recurses through a test closure, and a comparison of fixnums, the test that
 // matters, is made before any frame (test2_holds).
-inline bool answered_directly(Node** frame, int count, Node** value) {
+[[gnu::always_inline]] inline bool answered_directly(Node** frame, int count, Node** value) {
   Node* f = frame[1];
   if (symbolp(f)) f = sym_function(f);
   if (!f || f->type != SUBR) return false;
