@@ -1,10 +1,15 @@
-// The calls of common built-ins that the evaluator answers from the evaluated arguments alone:
-// fixnum arithmetic and comparisons, the type tests ATOM, CONSP and NULL (NOT is NULL's node),
-// EQ, EQL, and CAR, CDR and the chains of them that the common accessors take.
+// The calls of common built-ins that the evaluator (and the calling protocol of the list
+// functions) answers from the evaluated arguments alone: fixnum arithmetic and comparisons, the
+// type tests ATOM, CONSP and NULL (NOT is NULL's node), EQ, EQL, CAR, CDR and the chains of them
+// that the common accessors take, AREF, GET, the walks of LENGTH, NTH, NTHCDR, LAST, MEMBER and
+// ASSOC, RPLACA and RPLACD, the string comparisons, LOGAND, LOGIOR and LOGXOR, and the
+// allocations of CONS, LIST, FLOAT, SQRT, SIN, COS and two-number float arithmetic.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "builtins/text.h"
 #include "memory/alloc.h"
 #include "memory/node.h"
 #include "symbols/args.h"
@@ -39,7 +44,33 @@ enum Op : uint8_t {
   CADR_OF,
   CDDR_OF,
   CADDR_OF,
-  LAST_OP = CADDR_OF,
+  QUOTIENT,
+  ARRAY_REF,
+  PROPERTY_OF,
+  LENGTH_OF,
+  NTH_OF,
+  NTHCDR_OF,
+  LAST_OF,
+  MEMBER_OF,
+  ASSOC_OF,
+  SET_CAR,
+  SET_CDR,
+  NEW_CONS,
+  NEW_LIST,
+  STRING_LESS,  // the six string comparisons in the order of CompareKind
+  STRING_NOT_GREATER,
+  STRING_EQUAL,
+  STRING_NOT_EQUAL,
+  STRING_NOT_LESS,
+  STRING_GREATER,
+  BIT_AND,
+  BIT_OR,
+  BIT_XOR,
+  TO_FLOAT,
+  SQUARE_ROOT,
+  SINE,
+  COSINE,
+  LAST_OP = COSINE,
 };
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -52,18 +83,55 @@ constexpr Op op_of(const char* routine) {
   constexpr struct {
     const char* routine;
     Op op;
-  } table[] = {{"builtin_plus", PLUS},         {"builtin_minus", MINUS},
-               {"builtin_times", TIMES},       {"builtin_rem", REMAINDER},
-               {"builtin_one_plus", ONE_PLUS}, {"builtin_one_minus", ONE_MINUS},
-               {"builtin_lt", LESS},           {"builtin_gt", GREATER},
-               {"builtin_le", LESS_OR_EQUAL},  {"builtin_ge", GREATER_OR_EQUAL},
-               {"builtin_num_eq", NUM_EQUAL},  {"builtin_num_ne", NUM_NOT_EQUAL},
-               {"builtin_zerop", ZERO_TEST},   {"builtin_null", NULL_TEST},
-               {"builtin_atom", ATOM_TEST},    {"builtin_consp", CONS_TEST},
-               {"builtin_eq", EQ_TEST},        {"builtin_eql", EQL_TEST},
-               {"builtin_car", CAR_OF},        {"builtin_cdr", CDR_OF},
-               {"builtin_cadr", CADR_OF},      {"builtin_cddr", CDDR_OF},
-               {"builtin_caddr", CADDR_OF}};
+  } table[] = {{"builtin_plus", PLUS},
+               {"builtin_minus", MINUS},
+               {"builtin_times", TIMES},
+               {"builtin_rem", REMAINDER},
+               {"builtin_one_plus", ONE_PLUS},
+               {"builtin_one_minus", ONE_MINUS},
+               {"builtin_lt", LESS},
+               {"builtin_gt", GREATER},
+               {"builtin_le", LESS_OR_EQUAL},
+               {"builtin_ge", GREATER_OR_EQUAL},
+               {"builtin_num_eq", NUM_EQUAL},
+               {"builtin_num_ne", NUM_NOT_EQUAL},
+               {"builtin_zerop", ZERO_TEST},
+               {"builtin_null", NULL_TEST},
+               {"builtin_atom", ATOM_TEST},
+               {"builtin_consp", CONS_TEST},
+               {"builtin_eq", EQ_TEST},
+               {"builtin_eql", EQL_TEST},
+               {"builtin_car", CAR_OF},
+               {"builtin_cdr", CDR_OF},
+               {"builtin_cadr", CADR_OF},
+               {"builtin_cddr", CDDR_OF},
+               {"builtin_caddr", CADDR_OF},
+               {"builtin_quotient", QUOTIENT},
+               {"builtin_aref", ARRAY_REF},
+               {"builtin_get", PROPERTY_OF},
+               {"builtin_length", LENGTH_OF},
+               {"builtin_nth", NTH_OF},
+               {"builtin_nthcdr", NTHCDR_OF},
+               {"builtin_last", LAST_OF},
+               {"builtin_member", MEMBER_OF},
+               {"builtin_assoc", ASSOC_OF},
+               {"builtin_rplaca", SET_CAR},
+               {"builtin_rplacd", SET_CDR},
+               {"builtin_cons", NEW_CONS},
+               {"builtin_list", NEW_LIST},
+               {"builtin_string_lt", STRING_LESS},
+               {"builtin_string_le", STRING_NOT_GREATER},
+               {"builtin_string_eq", STRING_EQUAL},
+               {"builtin_string_ne", STRING_NOT_EQUAL},
+               {"builtin_string_ge", STRING_NOT_LESS},
+               {"builtin_string_gt", STRING_GREATER},
+               {"builtin_logand", BIT_AND},
+               {"builtin_logior", BIT_OR},
+               {"builtin_logxor", BIT_XOR},
+               {"builtin_float", TO_FLOAT},
+               {"builtin_sqrt", SQUARE_ROOT},
+               {"builtin_sin", SINE},
+               {"builtin_cos", COSINE}};
   for (const auto& entry : table)
     if (same_name(entry.routine, routine)) return entry.op;
   return NOT_DIRECT;
@@ -83,6 +151,47 @@ static_assert(direct_count() == LAST_OP, "every routine named above is in the fu
 
 inline bool two_fixnums(Node** args, int count) {
   return count == 2 && fixnump(args[0]) && fixnump(args[1]);
+}
+
+// +, - or * of three or more fixnums, left to right; each step wraps around in 32 bits as the
+// routine's does.
+inline bool fixnum_chain(char op, Node** args, int count, int32_t* n) {
+  if (count < 3) return false;
+  for (int i = 0; i < count; ++i)
+    if (!fixnump(args[i])) return false;
+  uint32_t acc = static_cast<uint32_t>(fixval(args[0]));
+  for (int i = 1; i < count; ++i) {
+    uint32_t x = static_cast<uint32_t>(fixval(args[i]));
+    acc = op == '+' ? acc + x : op == '-' ? acc - x : acc * x;
+  }
+  *n = static_cast<int32_t>(acc);
+  return true;
+}
+
+// The six comparisons of two fixnums, for a caller that has the operation rather than a frame.
+inline bool compares_fixnums(Op op, int32_t a, int32_t b, bool* truth) {
+  switch (op) {
+    case LESS:
+      *truth = a < b;
+      return true;
+    case GREATER:
+      *truth = a > b;
+      return true;
+    case LESS_OR_EQUAL:
+      *truth = a <= b;
+      return true;
+    case GREATER_OR_EQUAL:
+      *truth = a >= b;
+      return true;
+    case NUM_EQUAL:
+      *truth = a == b;
+      return true;
+    case NUM_NOT_EQUAL:
+      *truth = a != b;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Sums and differences wrap around in 32 bits, as the routines compute them.
@@ -108,17 +217,174 @@ inline bool remainder_of(int32_t a, int32_t b, int32_t* n) {
   return true;
 }
 
+// The quotient as the routine computes it; a divisor of 0 is the routine's error.
+inline bool quotient_of(int32_t a, int32_t b, int32_t* n) {
+  if (b == 0) return false;
+  *n = b == -1 ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
+  return true;
+}
+
+// The walks below give up after this many steps and leave the call to the routine: a list the
+// program made circular is the routine's to walk (it polls the break keys as it goes), and the
+// routine's answer for a list this long is the same, only found again.
+constexpr int32_t WALK_LIMIT = 1 << 16;
+
+// The place NTH and NTHCDR reach: n cdrs on, or the first non-CONS before that.
+inline bool nth_place(int32_t n, Node* list, Node** place) {
+  if (n > WALK_LIMIT) return false;
+  for (; n > 0 && consp(list); --n) list = list->pair.cdr;
+  *place = list;
+  return true;
+}
+
+// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL.
+inline bool last_place(Node* list, Node** place) {
+  for (int32_t steps = 0; consp(list) && list->pair.cdr; list = list->pair.cdr)
+    if (++steps > WALK_LIMIT) return false;
+  *place = list;
+  return true;
+}
+
+// LENGTH of NIL, a string, an array or a list that is not too long; anything else (a circle,
+// a type error) is the routine's.
+inline bool length_of(Node* value, int32_t* n) {
+  if (!value) {
+    *n = 0;
+    return true;
+  }
+  switch (value->type) {
+    case STRING:
+      *n = str_len(value);
+      return true;
+    case ARRAY:
+      *n = vec_size(value);
+      return true;
+    case CONS: {
+      int32_t count = 0;
+      for (; consp(value); value = value->pair.cdr)
+        if (++count > WALK_LIMIT) return false;
+      *n = count;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// GET: the value after the first indicator EQ to the one asked for, or NIL, as the routine's
+// walk pair by pair finds it.
+inline bool property_of(Node* sym, Node* indicator, Node** value) {
+  int32_t left = WALK_LIMIT;
+  for (Node* p = sym_plist(sym); consp(p) && consp(p->pair.cdr); p = p->pair.cdr->pair.cdr) {
+    if (p->pair.car == indicator) {
+      *value = p->pair.cdr->pair.car;
+      return true;
+    }
+    if (--left == 0) return false;
+  }
+  *value = NIL;
+  return true;
+}
+
+// The test MEMBER and ASSOC take from their keyword arguments (the count n of them that follow
+// the item and the list), when it is EQ or EQL, which the routines compare without calling;
+// matches says what a comparison's truth must be for a match (false for :TEST-NOT).
+enum SearchTest : uint8_t { SEARCH_BY_ROUTINE, SEARCH_EQ, SEARCH_EQL };
+
+inline SearchTest search_test(Node** keys, int n, bool* matches) {
+  if (n >= 4) return SEARCH_BY_ROUTINE;  // a :TEST further on would take precedence
+  Node* f = sym_function(s_EQL);
+  *matches = true;
+  if (n >= 2 && keys[0] == k_TEST) {
+    f = keys[1];
+  } else if (n >= 2 && keys[0] == k_TEST_NOT) {
+    f = keys[1];
+    *matches = false;
+  }
+  if (symbolp(f)) f = sym_function(f);
+  if (!f || f->type != SUBR) return SEARCH_BY_ROUTINE;
+  if (f->subr.handler == builtin_eq) return SEARCH_EQ;
+  if (f->subr.handler == builtin_eql) return SEARCH_EQL;
+  return SEARCH_BY_ROUTINE;
+}
+
+// MEMBER (Assoc false) or ASSOC (Assoc true): the first tail, or the first entry that is a
+// cons, whose element matches by same.
+template <bool Assoc, class Same>
+inline bool search_walk(Node* list, Node** value, Same same) {
+  for (int32_t left = WALK_LIMIT; consp(list); list = list->pair.cdr) {
+    Node* x = list->pair.car;
+    if (Assoc ? consp(x) && same(x->pair.car) : same(x)) {
+      *value = Assoc ? x : list;
+      return true;
+    }
+    if (--left == 0) return false;
+  }
+  *value = NIL;
+  return true;
+}
+
+// MEMBER or ASSOC over a list that is not too long. EQL differs from EQ only for numbers.
+template <bool Assoc>
+inline bool search(Node** args, int count, Node** value) {
+  if (count < 2 || !listp(args[1])) return false;
+  bool matches;
+  SearchTest test = search_test(args + 2, count - 2, &matches);
+  if (test == SEARCH_BY_ROUTINE) return false;
+  Node* item = args[0];
+  if (matches && (test == SEARCH_EQ || !numberp(item)))
+    return search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
+  bool by_value = test == SEARCH_EQL;
+  return search_walk<Assoc>(args[1], value, [item, by_value, matches](Node* x) {
+    return (by_value ? eql(item, x) : item == x) == matches;
+  });
+}
+
+// A call that allocates is made with its frame finished and current, as the routine would have
+// it, so that a collection, the collector's hook and a break loop in the hook see the frame;
+// the frame is popped once the node is made.
+template <class Make>
+inline Node* made_in_frame(Node** args, int count, Make make) {
+  finish_frame(args - 3, count);
+  Node* node = make();
+  pop_frame();
+  return node;
+}
+
+// A new list of the arguments, consed from the last back as the routine does it.
+inline Node* new_list(Node** args, int count) {
+  Node* list = NIL;
+  for (int i = count - 1; i >= 0; --i) list = make_cons(args[i], list);
+  return list;
+}
+
+// Sums, differences and products of two numbers of which one is a FLONUM, as floating mode
+// computes them.
+inline bool float_pair(Node** args, int count, double* a, double* b) {
+  if (count != 2 || !numberp(args[0]) || !numberp(args[1])) return false;
+  if (!flonump(args[0]) && !flonump(args[1])) return false;
+  *a = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
+  *b = fixnump(args[1]) ? fixval(args[1]) : floval(args[1]);
+  return true;
+}
+
+inline Node* new_flonum(Node** args, int count, double x) {
+  return made_in_frame(args, count, [x] { return make_flonum(x); });
+}
+
 }  // namespace direct_builtins
 
 enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
 
 // What a call of the SUBR fun on its count arguments at args gives, when the call is one that
-// can neither fail nor evaluate: DIRECT_VALUE with *value, for a call that also allocates
-// nothing, so that nothing (no hook, break loop, backtrace or collection) could ever see the
-// frame it would have made current and the caller drops the frame unfinished; DIRECT_NEW_FIXNUM
-// with *number, an integer result without a shared node, which the caller makes with the
-// frame current, as the routine would. NOT_DIRECT_CALL leaves the call to the routine, which
-// handles all the other cases.
+// can neither fail nor evaluate. args are the slots of the frame begun for the call and not yet
+// finished, at the top of the ArgStack. DIRECT_VALUE with *value: the call is done; a call that
+// allocates nothing left the frame unfinished, since nothing (no hook, break loop, backtrace
+// or collection) could ever see it, and one that allocates (CONS, LIST, a float sum) finished
+// it, made its node with it current, as the routine would, and popped it; either way the caller
+// drops the frame. DIRECT_NEW_FIXNUM with *number, an integer result without a shared node,
+// which the caller makes with the frame current, as the routine would. NOT_DIRECT_CALL leaves
+// the call to the routine, which handles all the other cases.
 [[gnu::always_inline]] inline DirectCall direct_builtin_call(const Node* fun, Node** args,
                                                              int count, Node** value,
                                                              int32_t* number) {
@@ -130,18 +396,70 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
     case NOT_DIRECT:
       return NOT_DIRECT_CALL;
     case PLUS:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        if (fixnum_chain('+', args, count, &n)) break;
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a + b);
+        return DIRECT_VALUE;
+      }
       n = wrapped(int64_t{fixval(args[0])} + fixval(args[1]));
       break;
     case MINUS:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        if (fixnum_chain('-', args, count, &n)) break;
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a - b);
+        return DIRECT_VALUE;
+      }
       n = wrapped(int64_t{fixval(args[0])} - fixval(args[1]));
       break;
     case TIMES:
-      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      if (!two_fixnums(args, count)) {
+        if (fixnum_chain('*', args, count, &n)) break;
+        double a, b;
+        if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        *value = new_flonum(args, count, a * b);
+        return DIRECT_VALUE;
+      }
       n = static_cast<int32_t>(static_cast<uint32_t>(fixval(args[0])) *
                                static_cast<uint32_t>(fixval(args[1])));
       break;
+    case QUOTIENT:
+      if (!two_fixnums(args, count) || !quotient_of(fixval(args[0]), fixval(args[1]), &n))
+        return NOT_DIRECT_CALL;
+      break;
+    case BIT_AND:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) & fixval(args[1]);
+      break;
+    case BIT_OR:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) | fixval(args[1]);
+      break;
+    case BIT_XOR:
+      if (!two_fixnums(args, count)) return NOT_DIRECT_CALL;
+      n = fixval(args[0]) ^ fixval(args[1]);
+      break;
+    case TO_FLOAT: {
+      if (count != 1 || !numberp(args[0])) return NOT_DIRECT_CALL;
+      double x = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
+      *value = new_flonum(args, count, x);  // a new node even for a float, as the routine's
+      return DIRECT_VALUE;
+    }
+    case SQUARE_ROOT:  // of a float that is not negative
+      if (count != 1 || !flonump(args[0]) || floval(args[0]) < 0.0) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::sqrt(floval(args[0])));
+      return DIRECT_VALUE;
+    case SINE:
+      if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::sin(floval(args[0])));
+      return DIRECT_VALUE;
+    case COSINE:
+      if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      *value = new_flonum(args, count, std::cos(floval(args[0])));
+      return DIRECT_VALUE;
     case REMAINDER:
       if (!two_fixnums(args, count) || !remainder_of(fixval(args[0]), fixval(args[1]), &n))
         return NOT_DIRECT_CALL;
@@ -212,8 +530,71 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       return count == 1 && list_path(args[0], "dd", value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case CADDR_OF:
       return count == 1 && list_path(args[0], "dda", value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
-    default:
-      return NOT_DIRECT_CALL;
+    case ARRAY_REF: {
+      if (count != 2 || !arrayp(args[0]) || !fixnump(args[1])) return NOT_DIRECT_CALL;
+      int32_t i = fixval(args[1]);
+      if (i < 0 || i >= vec_size(args[0])) return NOT_DIRECT_CALL;
+      *value = vec_ref(args[0], i);
+      return DIRECT_VALUE;
+    }
+    case PROPERTY_OF:
+      return count == 2 && symbolp(args[0]) && symbolp(args[1]) &&
+                     property_of(args[0], args[1], value)
+                 ? DIRECT_VALUE
+                 : NOT_DIRECT_CALL;
+    case LENGTH_OF:
+      if (count != 1 || !length_of(args[0], &n)) return NOT_DIRECT_CALL;
+      break;
+    case NTH_OF:
+    case NTHCDR_OF: {
+      if (count != 2 || !fixnump(args[0]) || fixval(args[0]) < 0 || !listp(args[1]) ||
+          !nth_place(fixval(args[0]), args[1], value))
+        return NOT_DIRECT_CALL;
+      if (ops[slot] == NTH_OF && consp(*value)) *value = (*value)->pair.car;
+      return DIRECT_VALUE;
+    }
+    case LAST_OF:
+      return count == 1 && listp(args[0]) && last_place(args[0], value) ? DIRECT_VALUE
+                                                                        : NOT_DIRECT_CALL;
+    case MEMBER_OF:
+      return search<false>(args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    case ASSOC_OF:
+      return search<true>(args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
+    case SET_CAR:
+    case SET_CDR:
+      if (count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
+      if (ops[slot] == SET_CAR)
+        set_car(args[0], args[1]);
+      else
+        set_cdr(args[0], args[1]);
+      *value = args[0];
+      return DIRECT_VALUE;
+    case NEW_CONS:
+      if (count != 2) return NOT_DIRECT_CALL;
+      *value = made_in_frame(args, count, [args] { return make_cons(args[0], args[1]); });
+      return DIRECT_VALUE;
+    case NEW_LIST:
+      *value =
+          count ? made_in_frame(args, count, [args, count] { return new_list(args, count); }) : NIL;
+      return DIRECT_VALUE;
+    case STRING_LESS:
+    case STRING_NOT_GREATER:
+    case STRING_EQUAL:
+    case STRING_NOT_EQUAL:
+    case STRING_NOT_LESS:
+    case STRING_GREATER: {
+      if (count != 2 || !stringp(args[0]) || !stringp(args[1])) return NOT_DIRECT_CALL;
+      auto kind = static_cast<CompareKind>(ops[slot] - STRING_LESS);
+      n = compare_texts(kind, false, str_text(args[0]), 0, str_len(args[0]), str_text(args[1]), 0,
+                        str_len(args[1]));
+      if (n < 0) {
+        *value = lisp_bool(n == COMPARED_TRUE);
+        return DIRECT_VALUE;
+      }
+      break;
+    }
+    default:  // every Op has its case; the table holds nothing else
+      __builtin_unreachable();
   }
   if (n < FIXNUM_CACHE_LOW || n > FIXNUM_CACHE_HIGH) {
     *number = n;
@@ -221,4 +602,13 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
   }
   *value = small_fixnum(n);
   return DIRECT_VALUE;
+}
+
+// Whether a call of the SUBR fun on the fixnums a and b is a comparison, with its truth in
+// *truth: what a test or sort predicate that is <, >, <=, >=, = or /= gives, asked without a
+// frame, since nothing could see one.
+inline bool direct_fixnum_comparison(const Node* fun, int32_t a, int32_t b, bool* truth) {
+  uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
+  return slot < FUNCTION_TABLE_SIZE &&
+         direct_builtins::compares_fixnums(direct_builtins::ops[slot], a, b, truth);
 }

@@ -6,6 +6,7 @@
 // SORT's partitions); cdr chains are followed by loops, so long lists cost no native stack.
 #include <cstdint>
 
+#include "builtins/direct.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/console.h"
@@ -65,6 +66,34 @@ inline void make_frame_current(Node** frame, int count) {
   frame_ptr = frame;
 }
 
+// The call of a mapping frame begun at the top of the stack and not yet current, whose function
+// is a built-in that the evaluator would answer from the arguments (such as 1+ or CONS):
+// answered so here, as apply_frame would find the function, and the frame dropped; a new node
+// is made with the frame current, as the routine makes it. False leaves the frame begun for
+// apply_frame. The test calls do without it: their state would enlarge the native frame of
+// every call that recurses through a test closure, and a comparison of fixnums, the test that
+// matters, is made before any frame (test2_holds).
+[[gnu::always_inline]] inline bool answered_directly(Node** frame, int count, Node** value) {
+  Node* f = frame[1];
+  if (symbolp(f)) f = sym_function(f);
+  if (!f || f->type != SUBR) return false;
+  frame[1] = f;  // as apply_frame stores it: a collection in the call sees the built-in
+  int32_t number;
+  switch (direct_builtin_call(f, frame + 3, count, value, &number)) {
+    case DIRECT_VALUE:
+      arg_sp = frame;
+      return true;
+    case DIRECT_NEW_FIXNUM:
+      make_frame_current(frame, count);
+      *value = make_fixnum(number);
+      pop_frame();
+      return true;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return false;
+}
+
 // Calls function with (a b). The caller keeps function, a and b reachable.
 Node* apply_test2(Node* function, Node* a, Node* b) {
   Node** frame = arg_sp;
@@ -91,6 +120,18 @@ Node* apply_test1(Node* function, Node* a) {
   return apply_frame(1);
 }
 
+// Whether (function a b) is true. A built-in comparison of two fixnums is made here: apply_frame
+// would find the same built-in, and its call can neither fail, allocate nor evaluate.
+inline bool test2_holds(Node* function, Node* a, Node* b) {
+  if (fixnump(a) && fixnump(b)) {
+    Node* f = symbolp(function) ? sym_function(function) : function;
+    bool truth;
+    if (type_of(f) == SUBR && direct_fixnum_comparison(f, fixval(a), fixval(b), &truth))
+      return truth;
+  }
+  return apply_test2(function, a, b) != NIL;
+}
+
 inline bool test_matches(const Test& test, Node* a, Node* b) {
   bool truth;
   switch (test.kind) {
@@ -104,7 +145,7 @@ inline bool test_matches(const Test& test, Node* a, Node* b) {
       truth = equal(a, b);
       break;
     default:
-      truth = apply_test2(test.function, a, b) != NIL;
+      truth = test2_holds(test.function, a, b);
       break;
   }
   return truth == test.sense;
@@ -275,8 +316,11 @@ Node* substitute(const Substitution& s, Node* tree) {
 
 // MAPC, MAPCAR, MAPL and MAPLIST. The current position in each list is kept in scratch slots
 // pushed on the ArgStack above this built-in's frame: the collector marks them, each call
-// frame's link steps over them, and an error landing restores arg_sp past them.
-Node* map_lists(bool on_cars, bool collect) {
+// frame's link steps over them, and an error landing restores arg_sp past them. A mapping of a
+// built-in asks for direct answers (ByBuiltin); one of a closure does not, and keeps the smaller
+// native frame that every call recursing through the mapped function stacks up.
+template <bool OnCars, bool Collect, bool ByBuiltin>
+[[gnu::noinline]] Node* map_lists() {
   Node* function = next_arg();
   Node* first = next_list();
   Node** lists = arg_sp;
@@ -298,18 +342,21 @@ Node* map_lists(bool on_cars, bool collect) {
       Node* list = lists[i];
       if (!consp(list)) break;
       if (frame + 3 + i >= arg_limit) arg_stack_overflow();
-      frame[3 + i] = on_cars ? car(list) : list;
+      frame[3 + i] = OnCars ? car(list) : list;
       lists[i] = cdr(list);
     }
     if (i < count) break;  // the frame was never pushed
     arg_sp = frame + 3 + count;
-    make_frame_current(frame, count);
-    Node* value = apply_frame(count);
-    if (collect) append_element(&result, &tail, value);
+    Node* value;
+    if (!ByBuiltin || !answered_directly(frame, count, &value)) {
+      make_frame_current(frame, count);
+      value = apply_frame(count);
+    }
+    if (Collect) append_element(&result, &tail, value);
   }
   unprotect();
   arg_sp = lists;
-  return collect ? result : first;
+  return Collect ? result : first;
 }
 
 // Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
@@ -330,7 +377,7 @@ Node* sort_list(Node* list, Node* predicate) {
     Node* pivot = list;
     rest = cdr(list);
     while (consp(rest)) {
-      bool before = apply_test2(predicate, car(rest), car(pivot)) != NIL;
+      bool before = test2_holds(predicate, car(rest), car(pivot));
       Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
       if (before) {
         set_cdr(rest, smaller);
@@ -638,10 +685,28 @@ Node* builtin_delete_if_not() {
 // ---------------------------------------------------------------------------------------------
 // Mapping
 
-Node* builtin_mapc() { return map_lists(true, false); }
-Node* builtin_mapcar() { return map_lists(true, true); }
-Node* builtin_mapl() { return map_lists(false, false); }
-Node* builtin_maplist() { return map_lists(false, true); }
+namespace {
+
+// Whether the function to map is a built-in, or a symbol naming one as the mapping begins. A
+// symbol whose function changes meanwhile is still called rightly either way: a direct answer
+// is asked of what the symbol names at each call.
+bool maps_builtin() {
+  Node* f = arg_count > 0 ? arg_cursor[0] : NIL;
+  if (symbolp(f)) f = sym_function(f);
+  return type_of(f) == SUBR;
+}
+
+template <bool OnCars, bool Collect>
+Node* map_lists() {
+  return maps_builtin() ? map_lists<OnCars, Collect, true>() : map_lists<OnCars, Collect, false>();
+}
+
+}  // namespace
+
+Node* builtin_mapc() { return map_lists<true, false>(); }
+Node* builtin_mapcar() { return map_lists<true, true>(); }
+Node* builtin_mapl() { return map_lists<false, false>(); }
+Node* builtin_maplist() { return map_lists<false, true>(); }
 
 // ---------------------------------------------------------------------------------------------
 // Destructive operations

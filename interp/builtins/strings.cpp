@@ -50,41 +50,10 @@ Node* compare_strings(CompareKind kind, bool fold) {
   int32_t i1, e1, i2, e2;
   get_bounds(s1, k_START1, k_END1, &i1, &e1);
   get_bounds(s2, k_START2, k_END2, &i2, &e2);
-  for (; i1 < e1 && i2 < e2; ++i1, ++i2) {
-    int a = byte_at(s1, i1);
-    int b = byte_at(s2, i2);
-    if (fold) {
-      a = ascii_downcase(a);
-      b = ascii_downcase(b);
-    }
-    if (a == b) continue;
-    if (kind == CompareKind::EQUAL) return NIL;
-    if (kind == CompareKind::NOT_EQUAL) return make_fixnum(i1);
-    return compare_test(kind, a, b) ? make_fixnum(i1) : NIL;
-  }
-  bool x = i1 >= e1;  // string1's range is exhausted
-  bool y = i2 >= e2;
-  bool holds = false;
-  switch (kind) {
-    case CompareKind::LESS:
-      holds = x && !y;
-      break;
-    case CompareKind::NOT_GREATER:
-      holds = x;
-      break;
-    case CompareKind::EQUAL:
-      return lisp_bool(x && y);
-    case CompareKind::NOT_EQUAL:
-      holds = !(x && y);
-      break;
-    case CompareKind::NOT_LESS:
-      holds = y;
-      break;
-    case CompareKind::GREATER:
-      holds = y && !x;
-      break;
-  }
-  return holds ? make_fixnum(i1) : NIL;
+  int32_t result = compare_texts(kind, fold, str_text(s1), i1, e1, str_text(s2), i2, e2);
+  if (result == COMPARED_FALSE) return NIL;
+  if (result == COMPARED_TRUE) return lisp_bool(true);
+  return make_fixnum(result);
 }
 
 // Converts the letters inside the :START/:END range, in a copy or in the string itself.

@@ -3,6 +3,8 @@
 // class and never change case.
 #pragma once
 
+#include <cstdint>
+
 inline bool ascii_upper(int c) { return c >= 'A' && c <= 'Z'; }
 inline bool ascii_lower(int c) { return c >= 'a' && c <= 'z'; }
 inline bool ascii_letter(int c) { return ascii_upper(c) || ascii_lower(c); }
@@ -29,4 +31,49 @@ inline bool compare_test(CompareKind kind, int a, int b) {
       return a > b;
   }
   return false;
+}
+
+// What comparing the bytes a[i1..e1) with b[i2..e2) gives: the index into the first string
+// where the result was decided, COMPARED_FALSE (NIL), or COMPARED_TRUE (T, which only EQUAL
+// gives).
+constexpr int32_t COMPARED_FALSE = -1;
+constexpr int32_t COMPARED_TRUE = -2;
+
+inline int32_t compare_texts(CompareKind kind, bool fold, const char* a, int32_t i1, int32_t e1,
+                             const char* b, int32_t i2, int32_t e2) {
+  for (; i1 < e1 && i2 < e2; ++i1, ++i2) {
+    int x = static_cast<unsigned char>(a[i1]);
+    int y = static_cast<unsigned char>(b[i2]);
+    if (fold) {
+      x = ascii_downcase(x);
+      y = ascii_downcase(y);
+    }
+    if (x == y) continue;
+    if (kind == CompareKind::EQUAL) return COMPARED_FALSE;
+    if (kind == CompareKind::NOT_EQUAL) return i1;
+    return compare_test(kind, x, y) ? i1 : COMPARED_FALSE;
+  }
+  bool first_done = i1 >= e1;  // the first range is exhausted
+  bool second_done = i2 >= e2;
+  bool holds = false;
+  switch (kind) {
+    case CompareKind::LESS:
+      holds = first_done && !second_done;
+      break;
+    case CompareKind::NOT_GREATER:
+      holds = first_done;
+      break;
+    case CompareKind::EQUAL:
+      return first_done && second_done ? COMPARED_TRUE : COMPARED_FALSE;
+    case CompareKind::NOT_EQUAL:
+      holds = !(first_done && second_done);
+      break;
+    case CompareKind::NOT_LESS:
+      holds = second_done;
+      break;
+    case CompareKind::GREATER:
+      holds = second_done && !first_done;
+      break;
+  }
+  return holds ? i1 : COMPARED_FALSE;
 }
