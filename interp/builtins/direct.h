@@ -376,6 +376,27 @@ inline Node* new_flonum(Node** args, int count, double x) {
 
 enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
 
+// Whether the SUBR in slot may be answered without its frame (direct_builtin_call<false>) for
+// some arguments: the operations that always allocate or change a cons never are.
+constexpr bool answered_without_frame(uint32_t slot) {
+  using namespace direct_builtins;
+  if (slot >= FUNCTION_TABLE_SIZE) return false;
+  switch (ops[slot]) {
+    case NOT_DIRECT:
+    case SET_CAR:
+    case SET_CDR:
+    case NEW_CONS:
+    case NEW_LIST:
+    case TO_FLOAT:
+    case SQUARE_ROOT:
+    case SINE:
+    case COSINE:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // What a call of the SUBR fun on its count arguments at args gives, when the call is one that
 // can neither fail nor evaluate. args are the slots of the frame begun for the call and not yet
 // finished, at the top of the ArgStack. DIRECT_VALUE with *value: the call is done; a call that
@@ -385,6 +406,11 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
 // drops the frame. DIRECT_NEW_FIXNUM with *number, an integer result without a shared node,
 // which the caller makes with the frame current, as the routine would. NOT_DIRECT_CALL leaves
 // the call to the routine, which handles all the other cases.
+//
+// With InFrame false, args need not be frame slots (analysed code passes the values of
+// arguments it evaluated without a frame): then the calls that would allocate or change a cons
+// are left to the routine, with NOT_DIRECT_CALL, and the others are answered as above.
+template <bool InFrame = true>
 [[gnu::always_inline]] inline DirectCall direct_builtin_call(const Node* fun, Node** args,
                                                              int count, Node** value,
                                                              int32_t* number) {
@@ -400,6 +426,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
         if (fixnum_chain('+', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        if constexpr (!InFrame) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a + b);
         return DIRECT_VALUE;
       }
@@ -410,6 +437,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
         if (fixnum_chain('-', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        if constexpr (!InFrame) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a - b);
         return DIRECT_VALUE;
       }
@@ -420,6 +448,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
         if (fixnum_chain('*', args, count, &n)) break;
         double a, b;
         if (!float_pair(args, count, &a, &b)) return NOT_DIRECT_CALL;
+        if constexpr (!InFrame) return NOT_DIRECT_CALL;
         *value = new_flonum(args, count, a * b);
         return DIRECT_VALUE;
       }
@@ -445,19 +474,23 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
     case TO_FLOAT: {
       if (count != 1 || !numberp(args[0])) return NOT_DIRECT_CALL;
       double x = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
+      if constexpr (!InFrame) return NOT_DIRECT_CALL;
       *value = new_flonum(args, count, x);  // a new node even for a float, as the routine's
       return DIRECT_VALUE;
     }
     case SQUARE_ROOT:  // of a float that is not negative
       if (count != 1 || !flonump(args[0]) || floval(args[0]) < 0.0) return NOT_DIRECT_CALL;
+      if constexpr (!InFrame) return NOT_DIRECT_CALL;
       *value = new_flonum(args, count, std::sqrt(floval(args[0])));
       return DIRECT_VALUE;
     case SINE:
       if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      if constexpr (!InFrame) return NOT_DIRECT_CALL;
       *value = new_flonum(args, count, std::sin(floval(args[0])));
       return DIRECT_VALUE;
     case COSINE:
       if (count != 1 || !flonump(args[0])) return NOT_DIRECT_CALL;
+      if constexpr (!InFrame) return NOT_DIRECT_CALL;
       *value = new_flonum(args, count, std::cos(floval(args[0])));
       return DIRECT_VALUE;
     case REMAINDER:
@@ -562,7 +595,7 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       return search<true>(args, count, value) ? DIRECT_VALUE : NOT_DIRECT_CALL;
     case SET_CAR:
     case SET_CDR:
-      if (count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
+      if (!InFrame || count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
       if (ops[slot] == SET_CAR)
         set_car(args[0], args[1]);
       else
@@ -570,10 +603,11 @@ enum DirectCall { NOT_DIRECT_CALL, DIRECT_VALUE, DIRECT_NEW_FIXNUM };
       *value = args[0];
       return DIRECT_VALUE;
     case NEW_CONS:
-      if (count != 2) return NOT_DIRECT_CALL;
+      if (!InFrame || count != 2) return NOT_DIRECT_CALL;
       *value = made_in_frame(args, count, [args] { return make_cons(args[0], args[1]); });
       return DIRECT_VALUE;
     case NEW_LIST:
+      if (!InFrame && count) return NOT_DIRECT_CALL;
       *value =
           count ? made_in_frame(args, count, [args, count] { return new_list(args, count); }) : NIL;
       return DIRECT_VALUE;

@@ -364,7 +364,7 @@ bool pure_direct(const FormCode* c, Node** value) {
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
-         direct_builtin_call(c->fun, values, N, value, &number) == DIRECT_VALUE;
+         direct_builtin_call<false>(c->fun, values, N, value, &number) == DIRECT_VALUE;
 }
 
 // Whether the evaluations of a pure form's arguments may be made without frames: no name is
@@ -395,7 +395,7 @@ Node* run_direct(const FormCode* c) {
   sample_counter -= c->pure_evals;
   Node* value;
   int32_t number;
-  switch (direct_builtin_call(fun, values, N, &value, &number)) {
+  switch (direct_builtin_call<false>(fun, values, N, &value, &number)) {
     case DIRECT_VALUE:
       return value;
     case DIRECT_NEW_FIXNUM:

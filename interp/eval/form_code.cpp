@@ -50,8 +50,7 @@ bool room_to_analyse() {
 bool direct_function(Node* sym) {
   Node* fun = sym_function(sym);
   if (!fun || fun->type != SUBR) return false;
-  auto slot = static_cast<uint32_t>(fun->subr.slot);
-  return slot < FUNCTION_TABLE_SIZE && direct_builtins::ops[slot] != direct_builtins::NOT_DIRECT;
+  return answered_without_frame(static_cast<uint32_t>(fun->subr.slot));
 }
 
 // What the walking evaluator would evaluate and push for the arguments when the call and all
