@@ -723,8 +723,7 @@ Node* env_value_from_object_frame(Node* frame, Node* sym) {
 
 // The search of env_value; an OBJECT frame stores the value when the symbol is one of its
 // variables.
-void set_env_value_walk(Node* sym, Node* value) {
-  Node* frame = var_env;
+void set_env_value_walk(Node* frame, Node* sym, Node* value) {
   while (frame) {
     if (frame->type == BINDING_FRAME) {
       if (Node** slot = binding_frame_lookup(frame, sym, &frame)) {

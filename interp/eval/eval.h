@@ -188,8 +188,9 @@ Node* call_function2(Node* fun, Node* a, Node* b);
 
 // Environments.
 // Assigns the innermost binding of sym, or its global value. The usual case, a binding
-// in the first frame while it is a BindingFrame, is inline.
-void set_env_value_walk(Node* sym, Node* value);
+// in the first frame while it is a BindingFrame, is inline; the walk goes on from the frame
+// after it.
+void set_env_value_walk(Node* frame, Node* sym, Node* value);
 inline void set_env_value(Node* sym, Node* value) {
   Node* frame = var_env;
   if (frame && frame->type == BINDING_FRAME) {
@@ -198,7 +199,7 @@ inline void set_env_value(Node* sym, Node* value) {
       return;
     }
   }
-  set_env_value_walk(sym, value);
+  set_env_value_walk(frame, sym, value);
 }
 // The function of sym through the local functions, else its cell; may be unbound_marker.
 // Without local functions it is one test and the cell.
