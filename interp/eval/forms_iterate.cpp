@@ -15,6 +15,28 @@
 
 namespace {
 
+void run_labelled_tagbody();
+
+// A body whose statements are all lists has no label, so no GO can land in it, and its
+// statements run without a tagbody. A body is the argument frame's copy of its form's
+// statements, which no Lisp code can change, so this holds for as long as the form runs.
+bool has_labels(Node** body, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!consp(body[i])) return true;
+  }
+  return false;
+}
+
+void run_body(Node** body, int count, bool labels) {
+  if (labels) {
+    arg_cursor = body;
+    arg_count = count;
+    run_labelled_tagbody();
+  } else {
+    for (int i = 0; i < count; ++i) eval(body[i]);
+  }
+}
+
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
 // values first and then the assignments, in the reverse of the binding order. The pending
 // (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
@@ -100,6 +122,7 @@ struct DoLoop {
   Node* end_clause;
   Node** body;
   int body_count;
+  bool labels;
   bool sequential;
 };
 
@@ -107,13 +130,9 @@ Node* do_work(const DoLoop* loop) {
   BindingFrame frame;
   begin_binding_form(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
-  protect_keep(&test);           // read once; the loop may change the end clause it came from
-  while (!eval(test)) {          // a NIL test loops until a transfer leaves
-    if (loop->body_count > 0) {  // an empty body has no label for a GO to land on
-      arg_cursor = loop->body;
-      arg_count = loop->body_count;
-      run_tagbody();
-    }
+  protect_keep(&test);   // read once; the loop may change the end clause it came from
+  while (!eval(test)) {  // a NIL test loops until a transfer leaves
+    if (loop->body_count > 0) run_body(loop->body, loop->body_count, loop->labels);
     do_steps(loop->bindings, !loop->sequential);
   }
   unprotect();
@@ -128,6 +147,7 @@ Node* do_common(bool sequential) {
   loop.end_clause = next_list();
   loop.body = arg_cursor;
   loop.body_count = arg_count;
+  loop.labels = has_labels(loop.body, loop.body_count);
   loop.sequential = sequential;
   Node* unused;  // the eval stack is used as when the frame was a protected cons
   protect(&unused);
@@ -152,6 +172,7 @@ struct CountedLoop {
   Node* result_forms;
   Node** body;
   int body_count;
+  bool labels;
   BindingFrame frame;
 };
 
@@ -164,6 +185,7 @@ void begin_counted_loop(CountedLoop* loop, int source_type) {
   loop->source = form_eval_match(source_type, &loop->result_forms);
   loop->body = arg_cursor;
   loop->body_count = arg_count;
+  loop->labels = has_labels(loop->body, loop->body_count);
   begin_binding_frame(&loop->frame, var_env);
   bind_into(&loop->frame.node, loop->var, NIL);
   var_env = &loop->frame.node;
@@ -174,10 +196,7 @@ Node* counted_loop_result(const CountedLoop* loop) {
 }
 
 void run_counted_body(const CountedLoop* loop) {
-  if (loop->body_count == 0) return;  // no label for a GO to land on
-  arg_cursor = loop->body;
-  arg_count = loop->body_count;
-  run_tagbody();
+  run_body(loop->body, loop->body_count, loop->labels);
 }
 
 Node* dolist_work(CountedLoop* loop) {
@@ -334,7 +353,10 @@ namespace {
 
 }  // namespace
 
-void run_tagbody() {
+namespace {
+
+// The tagbody of a body with labels: the target of a GO to any of them.
+void run_labelled_tagbody() {
   ContextFrame body;
   begin_context(&body, CTX_GO, NIL);
   Node** const start = arg_cursor;
@@ -348,4 +370,18 @@ void run_tagbody() {
   }
   run_statements(start, start_count);
   end_context(&body);
+}
+
+}  // namespace
+
+void run_tagbody() {
+  Node** const statements = arg_cursor;
+  const int count = arg_count;
+  if (has_labels(statements, count)) {
+    run_labelled_tagbody();
+  } else {
+    arg_cursor += count;
+    arg_count = 0;
+    run_body(statements, count, false);
+  }
 }
