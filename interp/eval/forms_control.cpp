@@ -26,8 +26,9 @@ bool case_keys_match(Node* keys, Node* key) {
 Node* prog_n(int n) {
   Node* value;
   protect(&value);
-  for (int i = 0; more_args(); ++i) {
-    Node* v = eval(next_arg());
+  RestArgs forms = take_rest_args();
+  for (int i = 0; forms.begin + i < forms.end; ++i) {
+    Node* v = eval(forms.begin[i]);
     if (i < n) value = v;
   }
   unprotect();
@@ -38,13 +39,14 @@ Node* prog_n(int n) {
 
 Node* eval_rest_args() {
   Node* value = NIL;
-  while (more_args()) value = eval(next_arg());
+  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin)
+    value = eval(*forms.begin);
   return value;
 }
 
 Node* builtin_cond() {
-  while (more_args()) {
-    Node* clause = next_arg();
+  for (RestArgs clauses = take_rest_args(); clauses.begin < clauses.end; ++clauses.begin) {
+    Node* clause = *clauses.begin;
     if (!consp(clause)) continue;  // a clause that is not a list is skipped
     Node* value = eval(car(clause));
     if (value) return consp(cdr(clause)) ? eval_body(cdr(clause)) : value;
@@ -54,8 +56,8 @@ Node* builtin_cond() {
 
 Node* builtin_case() {
   Node* key = eval(next_arg());  // matching allocates nothing, so key needs no protection
-  while (more_args()) {
-    Node* clause = next_arg();
+  for (RestArgs clauses = take_rest_args(); clauses.begin < clauses.end; ++clauses.begin) {
+    Node* clause = *clauses.begin;
     if (!consp(clause)) lisp_error("bad case clause", clause);
     if (case_keys_match(car(clause), key)) return eval_body(cdr(clause));
   }
@@ -64,16 +66,16 @@ Node* builtin_case() {
 
 Node* builtin_and() {
   Node* value = s_T;
-  while (more_args()) {
-    value = eval(next_arg());
+  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin) {
+    value = eval(*forms.begin);
     if (!value) return NIL;
   }
   return value;
 }
 
 Node* builtin_or() {
-  while (more_args()) {
-    Node* value = eval(next_arg());
+  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin) {
+    Node* value = eval(*forms.begin);
     if (value) return value;
   }
   return NIL;
@@ -98,7 +100,8 @@ Node* builtin_if() {
 Node* builtin_when() {
   Node* value = eval(next_arg());
   if (!value) return NIL;
-  while (more_args()) value = eval(next_arg());
+  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin)
+    value = eval(*forms.begin);
   return value;
 }
 
