@@ -30,23 +30,52 @@ void call_setf_function(Node* fun, Node* forms, Node* value) {
   apply_frame(count);
 }
 
+// The next place argument, evaluated, of a node type: form_eval_match, with the usual case
+// inline.
+inline Node* place_arg(int type, Node** rest) {
+  Node* list = *rest;
+  if (!consp(list)) return form_eval_match(type, rest);  // its error
+  *rest = list->pair.cdr;
+  Node* v = eval(list->pair.car);
+  if (!v || v->type != type) lisp_error("bad argument type", v);
+  return v;
+}
+
+// Whether macroexpand_all could change the place: only a macro, found through the local
+// functions or else in the cell of the place's head, can.
+bool may_be_macro_call(Node* place) {
+  Node* head = place->pair.car;
+  if (!symbolp(head)) return false;
+  if (fun_env) return true;
+  Node* fun = sym_function(head);
+  return closurep(fun) && vec_ref(fun, CLO_KIND) == s_MACRO;
+}
+
 // Stores value into the place (HEAD arg ...). The caller keeps place and value protected.
 void assign_place(Node* place, Node* value) {
-  Node* rest = place;
-  Node* name = form_match(SYMBOL, &rest);
+  Node* rest = place->pair.cdr;
+  Node* name = place->pair.car;
+  if (!symbolp(name)) form_match(SYMBOL, &place);  // its error
   Node* first;
   Node* second;
   check_eval_room(3);
   protect_keep(&rest);  // an argument form may cut the place being read
   protect(&first);      // place arguments are fresh values the next evaluation may collect
   protect(&second);
-  if (name == s_GET) {
-    first = form_eval_match(SYMBOL, &rest);
-    second = form_eval_match(SYMBOL, &rest);
+  if (name == s_AREF) {
+    first = place_arg(ARRAY, &rest);
+    second = place_arg(FIXNUM, &rest);
+    check_no_more(rest);
+    int32_t i = fixval(second);  // indices are whole 32-bit values
+    if (i < 0 || i >= vec_size(first)) lisp_error("index out of range", second);
+    vec_set(first, i, value);
+  } else if (name == s_GET) {
+    first = place_arg(SYMBOL, &rest);
+    second = place_arg(SYMBOL, &rest);
     check_no_more(rest);
     put_property(first, value, second);
   } else if (name == s_SYMBOL_VALUE || name == s_SYMBOL_FUNCTION || name == s_SYMBOL_PLIST) {
-    first = form_eval_match(SYMBOL, &rest);
+    first = place_arg(SYMBOL, &rest);
     check_no_more(rest);
     if (name == s_SYMBOL_VALUE)
       set_sym_value(first, value);
@@ -55,7 +84,7 @@ void assign_place(Node* place, Node* value) {
     else
       set_sym_plist(first, value);
   } else if (name == s_CAR || name == s_CDR) {
-    first = form_eval_match(CONS, &rest);
+    first = place_arg(CONS, &rest);
     check_no_more(rest);
     if (name == s_CAR) {
       set_car(first, value);
@@ -73,13 +102,6 @@ void assign_place(Node* place, Node* value) {
       --i;
     }
     if (i == 0 && consp(list)) set_car(list, value);  // a negative index changes nothing
-  } else if (name == s_AREF) {
-    first = form_eval_match(ARRAY, &rest);
-    second = form_eval_match(FIXNUM, &rest);
-    check_no_more(rest);
-    int32_t i = fixval(second);  // indices are whole 32-bit values
-    if (i < 0 || i >= vec_size(first)) lisp_error("index out of range", second);
-    vec_set(first, i, value);
   } else {
     Node* fun = get_property(name, s_SETF_PROP);
     if (!fun) lisp_fail("bad place form");
@@ -128,7 +150,7 @@ Node* builtin_setf() {
   while (more_args()) {
     place = next_arg();
     value = eval(next_arg());  // before anything in the place is evaluated
-    if (consp(place)) place = macroexpand_all(place);
+    if (consp(place) && may_be_macro_call(place)) place = macroexpand_all(place);
     if (symbolp(place)) {
       set_env_value(place, value);
     } else if (consp(place)) {
