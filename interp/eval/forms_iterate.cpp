@@ -40,12 +40,16 @@ void run_body(Node** body, int count, bool labels) {
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
 // values first and then the assignments, in the reverse of the binding order. The pending
 // (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
-// frame under construction does, so a step allocates nothing of its own.
-void do_steps(Node* bindings, bool parallel) {
+// frame under construction does, so a step allocates nothing of its own. The newest value waits
+// in a register until the next step form is found (finding it evaluates nothing), so the last
+// one, assigned first, never goes on the stack. *cursor is a protected cell of the caller's,
+// which holds the rest of the list while it is walked: a step form may change the list. It is
+// NIL again at the end.
+void do_steps(Node* bindings, bool parallel, Node** cursor) {
   Node** pending = arg_sp;
-  protect_keep(&bindings);  // a step form may change the list being walked
-  for (; consp(bindings); bindings = cdr(bindings)) {
-    Node* binding = car(bindings);
+  Node* held = NIL;  // in parallel: the value of the symbol on top of the stack, once there is one
+  for (*cursor = bindings; consp(*cursor); *cursor = (*cursor)->pair.cdr) {
+    Node* binding = (*cursor)->pair.car;
     if (!consp(binding)) continue;
     Node* sym = binding->pair.car;
     if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
@@ -53,20 +57,24 @@ void do_steps(Node* bindings, bool parallel) {
     if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
     Node* step = rest->pair.cdr->pair.car;
     if (parallel) {
-      arg_push(sym);
-      arg_push(eval(step));
+      if (arg_sp > pending) arg_push(held);
+      arg_push(sym);  // the step form may cut an uninterned symbol out of the list
+      held = eval(step);
     } else {
-      protect_keep(&sym);  // the step form may cut an uninterned symbol out of the list
+      protect_keep(&sym);
       Node* value = eval(step);
       set_env_value(sym, value);
       unprotect();
     }
   }
+  *cursor = NIL;
+  if (arg_sp == pending) return;
+  --arg_sp;
+  set_env_value(*arg_sp, held);
   while (arg_sp > pending) {
     arg_sp -= 2;
     set_env_value(arg_sp[0], arg_sp[1]);
   }
-  unprotect();
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -126,14 +134,14 @@ struct DoLoop {
   bool sequential;
 };
 
-Node* do_work(const DoLoop* loop) {
+Node* do_work(const DoLoop* loop, Node** cursor) {
   BindingFrame frame;
   begin_binding_form(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
   protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
     if (loop->body_count > 0) run_body(loop->body, loop->body_count, loop->labels);
-    do_steps(loop->bindings, !loop->sequential);
+    do_steps(loop->bindings, !loop->sequential, cursor);
   }
   unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
@@ -149,15 +157,15 @@ Node* do_common(bool sequential) {
   loop.body_count = arg_count;
   loop.labels = has_labels(loop.body, loop.body_count);
   loop.sequential = sequential;
-  Node* unused;  // the eval stack is used as when the frame was a protected cons
-  protect(&unused);
+  Node* cursor;  // the eval stack is used as when the frame was a protected cons
+  protect(&cursor);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value;
   if (RESUME_POINT(block)) {
     value = jump_value;
   } else {
-    value = do_work(&loop);
+    value = do_work(&loop, &cursor);
   }
   end_context(&block);
   unprotect();
