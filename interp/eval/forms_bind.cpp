@@ -60,8 +60,10 @@ void do_bindings(Node* bindings, Node* frame) {
       bind_into(frame, binding, NIL);
     } else if (consp(binding)) {
       rest = binding;
-      sym = form_match(SYMBOL, &rest);
-      value = form_eval_arg(&rest);
+      sym = binding->pair.car;
+      if (!symbolp(sym)) form_match(SYMBOL, &rest);  // its error
+      rest = binding->pair.cdr;
+      value = consp(rest) ? eval(rest->pair.car) : form_eval_arg(&rest);  // or its error
       bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");
