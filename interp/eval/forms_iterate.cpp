@@ -290,29 +290,28 @@ bool is_special_form(Node* fun, Builtin handler) {
 
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
-// then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
-// frames and argument registers, every evaluation is counted, a hook or a break key takes the
-// ordinary path. Returns false, having done nothing, when the statement is not of that shape;
-// otherwise true, with the registers just after the label when the GO was taken here.
+// then costs no transfer. Everything else is as evaluating the statement: IF gets its frame, a
+// GO that leaves the body gets its own, every evaluation is counted, a hook or a break key takes
+// the ordinary path. The argument registers stay the body's: only the routine of IF, which does
+// not run, would read them. Returns false, having done nothing, when the statement is not of that
+// shape; otherwise true, with the registers just after the label when the GO was taken here.
 bool run_if_go(Node* statement, Node** start, int start_count) {
-  Node* args = cdr(statement);
-  if (!symbolp(car(statement)) || !consp(args) || !consp(cdr(args))) return false;
+  Node* head = statement->pair.car;
+  if (!symbolp(head)) return false;
+  Node* fun = env_function(head);  // most statements are not IF: this test rejects them first
+  if (!is_special_form(fun, builtin_if)) return false;
+  Node* args = statement->pair.cdr;
+  if (!consp(args) || !consp(cdr(args))) return false;
   Node* then_form = car(cdr(args));
   Node* rest = cdr(cdr(args));
   if (!consp(then_form) || !symbolp(car(then_form)) ||
       !(rest == NIL || (consp(rest) && !cdr(rest))))
     return false;
-  Node* fun = env_function(car(statement));
-  if (!is_special_form(fun, builtin_if)) return false;
   if (--sample_counter <= 0) {
     eval_polled_or_hooked(statement);
     return true;
   }
-  Node** saved_cursor = arg_cursor;
-  int saved_count = arg_count;
   int count = push_args(fun, args);
-  arg_cursor = frame_ptr + 3;
-  arg_count = count;
   Node* test = eval(frame_ptr[3]);
   Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
   bool evaluated = false;
@@ -339,8 +338,6 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   }
   if (!evaluated) eval(branch);
   pop_frame();
-  arg_cursor = saved_cursor;
-  arg_count = saved_count;
   return true;
 }
 
