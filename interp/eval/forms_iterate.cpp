@@ -292,10 +292,11 @@ bool is_special_form(Node* fun, Builtin handler) {
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF gets its frame, a
 // GO that leaves the body gets its own, every evaluation is counted, a hook or a break key takes
-// the ordinary path. The argument registers stay the body's: only the routine of IF, which does
-// not run, would read them. Returns false, having done nothing, when the statement is not of that
-// shape; otherwise true, with the registers just after the label when the GO was taken here.
-bool run_if_go(Node* statement, Node** start, int start_count) {
+// the ordinary path. The argument registers are left as they are: only the routine of IF, which
+// does not run, would read them. Returns false, having done nothing, when the statement is not of
+// that shape; otherwise true, with *next the index of the statement after the label when the GO
+// was taken here.
+bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
   Node* head = statement->pair.car;
   if (!symbolp(head)) return false;
   Node* fun = env_function(head);  // most statements are not IF: this test rejects them first
@@ -323,8 +324,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
       for (int i = 0; i < start_count; ++i) {
         if (start[i] == label) {
           pop_frame();
-          arg_cursor = start + i + 1;
-          arg_count = start_count - i - 1;
+          *next = i + 1;
           return true;
         }
       }
@@ -345,14 +345,14 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
 
 namespace {
 
-// The statements from the argument registers on, of a body whose statements are start's. A
-// routine of its own: the one that sets a resumption point keeps nothing in registers.
-[[gnu::noinline]] void run_statements(Node** start, int start_count) {
-  while (arg_count > 0) {
-    Node* statement = *arg_cursor++;
-    --arg_count;
+// The statements of a body from index i on. A routine of its own: the one that sets a
+// resumption point keeps nothing in registers. A GO that lands finds its label from the body's
+// start, so the position is the routine's own.
+[[gnu::noinline]] void run_statements(Node** start, int start_count, int i) {
+  while (i < start_count) {
+    Node* statement = start[i++];
     if (!consp(statement)) continue;  // any atom is a label
-    if (!run_if_go(statement, start, start_count)) eval(statement);
+    if (!run_if_go(statement, start, start_count, &i)) eval(statement);
   }
 }
 
@@ -370,10 +370,10 @@ void run_labelled_tagbody() {
     // A GO landed here carrying its label, which go_to_tag found among these statements.
     int i = 0;
     while (i < start_count && start[i] != jump_value) ++i;
-    arg_cursor = start + i + 1;
-    arg_count = start_count - i - 1;
+    run_statements(start, start_count, i + 1);
+  } else {
+    run_statements(start, start_count, 0);
   }
-  run_statements(start, start_count);
   end_context(&body);
 }
 
@@ -382,11 +382,10 @@ void run_labelled_tagbody() {
 void run_tagbody() {
   Node** const statements = arg_cursor;
   const int count = arg_count;
-  if (has_labels(statements, count)) {
+  if (has_labels(statements, count))
     run_labelled_tagbody();
-  } else {
-    arg_cursor += count;
-    arg_count = 0;
+  else
     run_body(statements, count, false);
-  }
+  arg_cursor = statements + count;
+  arg_count = 0;
 }
