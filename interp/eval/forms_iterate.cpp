@@ -185,12 +185,23 @@ struct CountedLoop {
 };
 
 // Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->var,
-// loop->source and loop->result_forms and saves var_env first.
+// loop->source and loop->result_forms. The usual spec is read inline, the sublist routines left
+// for its errors.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
-  Node* rest = next_list();
-  loop->var = form_match(SYMBOL, &rest);
-  loop->result_forms = rest;
-  loop->source = form_eval_match(source_type, &loop->result_forms);
+  Node* spec = next_list();
+  Node* var = safe_car(spec);
+  loop->var = symbolp(var) ? var : form_match(SYMBOL, &spec);
+  loop->result_forms = spec->pair.cdr;
+  Node* rest = loop->result_forms;
+  if (consp(rest)) {
+    loop->result_forms = rest->pair.cdr;
+    Node* source = eval(rest->pair.car);
+    if (source_type == FIXNUM ? !fixnump(source) : !listp(source))
+      lisp_error("bad argument type", source);
+    loop->source = source;
+  } else {  // its error
+    loop->source = form_eval_match(source_type, &loop->result_forms);
+  }
   loop->body = arg_cursor;
   loop->body_count = arg_count;
   loop->labels = has_labels(loop->body, loop->body_count);
@@ -229,14 +240,14 @@ Node* dotimes_work(CountedLoop* loop) {
   return counted_loop_result(loop);
 }
 
+// The loop's frame keeps the outer environment alive, so saved_env needs no protection.
 Node* counted_loop(bool times) {
   CountedLoop loop;
-  Node* saved_env = var_env;
-  check_eval_room(4);
+  Node* const saved_env = var_env;
+  check_eval_room(3);
   protect(&loop.var);
   protect(&loop.source);
   protect(&loop.result_forms);
-  protect_keep(&saved_env);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
@@ -249,7 +260,7 @@ Node* counted_loop(bool times) {
   end_binding_frame(&loop.frame);
   var_env = saved_env;  // on the normal path and after a RETURN alike
   end_context(&block);
-  unprotect(4);
+  unprotect(3);
   return value;
 }
 
