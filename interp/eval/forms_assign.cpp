@@ -151,6 +151,15 @@ Node* builtin_psetq() {
 }
 
 Node* builtin_setf() {
+  if (arg_count == 2 && symbolp(arg_cursor[0])) {  // (SETF SYM FORM), which needs no cell
+    Node* sym = arg_cursor[0];
+    Node* form = arg_cursor[1];
+    arg_cursor += 2;
+    arg_count = 0;
+    Node* value = eval(form);
+    set_env_value(sym, value);
+    return value;
+  }
   Node* place;
   Node* value;
   check_eval_room(2);
