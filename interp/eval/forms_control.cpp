@@ -49,7 +49,12 @@ Node* builtin_cond() {
     Node* clause = *clauses.begin;
     if (!consp(clause)) continue;  // a clause that is not a list is skipped
     Node* value = eval(car(clause));
-    if (value) return consp(cdr(clause)) ? eval_body(cdr(clause)) : value;
+    if (!value) continue;
+    Node* body = clause->pair.cdr;  // eval_body's walk, inline
+    protect_keep(&body);
+    for (; consp(body); body = body->pair.cdr) value = eval(body->pair.car);
+    unprotect();
+    return value;
   }
   return NIL;
 }
