@@ -2,7 +2,6 @@
 // bindings from a binding list, and running the rest of an argument frame as a tagbody.
 #pragma once
 
-#include "eval/eval.h"
 #include "memory/node.h"
 
 // The type argument of form_match and form_eval_match that accepts NIL or a CONS; any other
@@ -26,20 +25,6 @@ void do_bindings(Node* bindings, Node* frame);
 struct BindingFrame;
 void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential);
 void end_binding_form(BindingFrame* frame);
-
-// The unread arguments, all taken at once: [begin, end) of the argument frame. A special form's
-// arguments are its frame's copy of the forms, which no Lisp code can change, so a routine may
-// walk them from its own pointer; it is cheaper than stepping the argument registers.
-struct RestArgs {
-  Node** begin;
-  Node** end;
-};
-inline RestArgs take_rest_args() {
-  RestArgs rest{arg_cursor, arg_cursor + arg_count};
-  arg_cursor = rest.end;
-  arg_count = 0;
-  return rest;
-}
 
 // Evaluates the unread arguments in order: the value of the last, NIL when there are none.
 Node* eval_rest_args();

@@ -26,9 +26,8 @@ bool case_keys_match(Node* keys, Node* key) {
 Node* prog_n(int n) {
   Node* value;
   protect(&value);
-  RestArgs forms = take_rest_args();
-  for (int i = 0; forms.begin + i < forms.end; ++i) {
-    Node* v = eval(forms.begin[i]);
+  for (int i = 0; more_args(); ++i) {
+    Node* v = eval(next_arg());
     if (i < n) value = v;
   }
   unprotect();
@@ -37,32 +36,37 @@ Node* prog_n(int n) {
 
 }  // namespace
 
-Node* eval_rest_args() {
-  Node* value = NIL;
-  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin)
-    value = eval(*forms.begin);
-  return value;
+// Evaluates the unread arguments in order, the last in tail position: the value of the last,
+// if_none when there are none. The forms are a frame's, which nothing can change, so the last is
+// known before it runs; under it this routine keeps no native frame, and under the others none
+// but the return, since the argument registers hold the place.
+inline Node* eval_rest_tail(Node* if_none) {
+  if (arg_count <= 0) return if_none;
+  while (arg_count > 1) {
+    --arg_count;
+    eval(*arg_cursor++);
+  }
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
+Node* eval_rest_args() { return eval_rest_tail(NIL); }
+
+// A clause's body is a list Lisp code may change while it runs, so eval_body walks it.
 Node* builtin_cond() {
-  for (RestArgs clauses = take_rest_args(); clauses.begin < clauses.end; ++clauses.begin) {
-    Node* clause = *clauses.begin;
+  while (more_args()) {
+    Node* clause = next_arg();
     if (!consp(clause)) continue;  // a clause that is not a list is skipped
     Node* value = eval(car(clause));
-    if (!value) continue;
-    Node* body = clause->pair.cdr;  // eval_body's walk, inline
-    protect_keep(&body);
-    for (; consp(body); body = body->pair.cdr) value = eval(body->pair.car);
-    unprotect();
-    return value;
+    if (value) return consp(cdr(clause)) ? eval_body(cdr(clause)) : value;
   }
   return NIL;
 }
 
 Node* builtin_case() {
   Node* key = eval(next_arg());  // matching allocates nothing, so key needs no protection
-  for (RestArgs clauses = take_rest_args(); clauses.begin < clauses.end; ++clauses.begin) {
-    Node* clause = *clauses.begin;
+  while (more_args()) {
+    Node* clause = next_arg();
     if (!consp(clause)) lisp_error("bad case clause", clause);
     if (case_keys_match(car(clause), key)) return eval_body(cdr(clause));
   }
@@ -70,20 +74,23 @@ Node* builtin_case() {
 }
 
 Node* builtin_and() {
-  Node* value = s_T;
-  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin) {
-    value = eval(*forms.begin);
-    if (!value) return NIL;
+  if (arg_count <= 0) return s_T;
+  while (arg_count > 1) {
+    --arg_count;
+    if (!eval(*arg_cursor++)) return NIL;
   }
-  return value;
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
 Node* builtin_or() {
-  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin) {
-    Node* value = eval(*forms.begin);
-    if (value) return value;
+  if (arg_count <= 0) return NIL;
+  while (arg_count > 1) {
+    --arg_count;
+    if (Node* value = eval(*arg_cursor++)) return value;
   }
-  return NIL;
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
 Node* builtin_if() {
@@ -105,9 +112,7 @@ Node* builtin_if() {
 Node* builtin_when() {
   Node* value = eval(next_arg());
   if (!value) return NIL;
-  for (RestArgs forms = take_rest_args(); forms.begin < forms.end; ++forms.begin)
-    value = eval(*forms.begin);
-  return value;
+  return eval_rest_tail(value);
 }
 
 Node* builtin_unless() {

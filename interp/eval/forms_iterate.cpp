@@ -385,18 +385,21 @@ void run_labelled_tagbody() {
   } else {
     run_statements(start, start_count, 0);
   }
+  arg_cursor = start + start_count;
+  arg_count = 0;
   end_context(&body);
 }
 
 }  // namespace
 
 void run_tagbody() {
+  if (has_labels(arg_cursor, arg_count)) {
+    run_labelled_tagbody();  // a tail call: the body costs no native stack of its own
+    return;
+  }
   Node** const statements = arg_cursor;
   const int count = arg_count;
-  if (has_labels(statements, count))
-    run_labelled_tagbody();
-  else
-    run_body(statements, count, false);
-  arg_cursor = statements + count;
+  arg_cursor += count;
   arg_count = 0;
+  run_body(statements, count, false);
 }
