@@ -27,14 +27,27 @@ bool has_labels(Node** body, int count) {
   return false;
 }
 
+inline void run_plain_statements(Node** body, int count) {
+  for (int i = 0; i < count; ++i) eval(body[i]);
+}
+
+// The same out of line, for DOLIST and DOTIMES: inline, their routine would need a larger frame
+// for their result form than before.
+[[gnu::noinline]] void run_plain_statements_apart(Node** body, int count) {
+  run_plain_statements(body, count);
+}
+
+void run_labelled_body(Node** body, int count) {
+  arg_cursor = body;
+  arg_count = count;
+  run_labelled_tagbody();
+}
+
 void run_body(Node** body, int count, bool labels) {
-  if (labels) {
-    arg_cursor = body;
-    arg_count = count;
-    run_labelled_tagbody();
-  } else {
-    for (int i = 0; i < count; ++i) eval(body[i]);
-  }
+  if (labels)
+    run_labelled_body(body, count);
+  else
+    run_plain_statements(body, count);
 }
 
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
@@ -215,7 +228,10 @@ Node* counted_loop_result(const CountedLoop* loop) {
 }
 
 void run_counted_body(const CountedLoop* loop) {
-  run_body(loop->body, loop->body_count, loop->labels);
+  if (loop->labels)
+    run_labelled_body(loop->body, loop->body_count);
+  else
+    run_plain_statements_apart(loop->body, loop->body_count);
 }
 
 Node* dolist_work(CountedLoop* loop) {
@@ -240,10 +256,9 @@ Node* dotimes_work(CountedLoop* loop) {
   return counted_loop_result(loop);
 }
 
-// The loop's frame keeps the outer environment alive, so saved_env needs no protection.
+// The loop's frame keeps the environment outside it alive, and restores it at the end.
 Node* counted_loop(bool times) {
   CountedLoop loop;
-  Node* const saved_env = var_env;
   check_eval_room(3);
   protect(&loop.var);
   protect(&loop.source);
@@ -258,7 +273,7 @@ Node* counted_loop(bool times) {
     value = times ? dotimes_work(&loop) : dolist_work(&loop);
   }
   end_binding_frame(&loop.frame);
-  var_env = saved_env;  // on the normal path and after a RETURN alike
+  var_env = loop.frame.outer;  // on the normal path and after a RETURN alike
   end_context(&block);
   unprotect(3);
   return value;
