@@ -61,7 +61,8 @@ void do_bindings(Node* bindings, Node* frame) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
-      Node* value = consp(rest) ? eval(rest->pair.car) : form_eval_arg(&rest);  // or its error
+      // Out of line, the value form's evaluation runs on no more native stack than before.
+      Node* value = form_eval_arg(&rest);
       bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");
