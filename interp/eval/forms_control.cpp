@@ -50,7 +50,13 @@ inline Node* eval_rest_tail(Node* if_none) {
   return eval(*arg_cursor++);
 }
 
-Node* eval_rest_args() { return eval_rest_tail(NIL); }
+Node* eval_rest_args() {
+  if (arg_count == 1) {  // the usual body, which needs no loop
+    arg_count = 0;
+    return eval(*arg_cursor++);
+  }
+  return eval_rest_tail(NIL);
+}
 
 // A clause's body is a list Lisp code may change while it runs, so eval_body walks it.
 Node* builtin_cond() {
