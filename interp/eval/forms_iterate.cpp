@@ -170,7 +170,7 @@ Node* do_common(bool sequential) {
   loop.body_count = arg_count;
   loop.labels = has_labels(loop.body, loop.body_count);
   loop.sequential = sequential;
-  Node* cursor;  // the eval stack is used as when the frame was a protected cons
+  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
   protect(&cursor);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
