@@ -30,62 +30,93 @@ void call_setf_function(Node* fun, Node* forms, Node* value) {
   apply_frame(count);
 }
 
-// Stores value into the place (HEAD arg ...). The caller keeps place and value protected.
-void assign_place(Node* place, Node* value) {
-  Node* rest = place;
-  Node* name = form_match(SYMBOL, &rest);
-  Node* first;
-  Node* second;
-  check_eval_room(3);
-  protect_keep(&rest);  // an argument form may cut the place being read
-  protect(&first);      // place arguments are fresh values the next evaluation may collect
-  protect(&second);
-  if (name == s_GET) {
-    first = form_eval_match(SYMBOL, &rest);
-    second = form_eval_match(SYMBOL, &rest);
+// The next place argument, evaluated, of a node type: form_eval_match, with the usual case
+// inline.
+inline Node* place_arg(int type, Node** rest) {
+  Node* list = *rest;
+  if (!consp(list)) return form_eval_match(type, rest);  // its error
+  *rest = list->pair.cdr;
+  Node* v = eval(list->pair.car);
+  if (!v || v->type != type) lisp_error("bad argument type", v);
+  return v;
+}
+
+// Whether macroexpand_all could change the place: only a macro, found through the local
+// functions or else in the cell of the place's head, can.
+bool may_be_macro_call(Node* place) {
+  Node* head = place->pair.car;
+  if (!symbolp(head)) return false;
+  if (fun_env) return true;
+  Node* fun = sym_function(head);
+  return closurep(fun) && vec_ref(fun, CLO_KIND) == s_MACRO;
+}
+
+// Stores value into the place (HEAD arg ...) held in *cell, a protected cell of the caller's,
+// which from here on holds the rest of the place while it is read: an argument form may cut the
+// place. The caller keeps value protected too. An argument is protected only while a later one
+// is evaluated or while the assignment may allocate.
+void assign_place(Node** cell, Node* value) {
+  Node* place = *cell;
+  Node* name = place->pair.car;
+  if (!symbolp(name)) form_match(SYMBOL, cell);  // its error
+  Node*& rest = *cell;
+  rest = place->pair.cdr;
+  if (name == s_AREF) {
+    Node* array;
+    protect(&array);
+    array = place_arg(ARRAY, &rest);
+    Node* index = place_arg(FIXNUM, &rest);
     check_no_more(rest);
-    put_property(first, value, second);
+    int32_t i = fixval(index);  // indices are whole 32-bit values
+    if (i < 0 || i >= vec_size(array)) lisp_error("index out of range", index);
+    vec_set(array, i, value);
+    unprotect();
+  } else if (name == s_GET) {
+    Node* sym;
+    Node* indicator;
+    check_eval_room(2);
+    protect(&sym);
+    protect(&indicator);  // the new property's conses may collect
+    sym = place_arg(SYMBOL, &rest);
+    indicator = place_arg(SYMBOL, &rest);
+    check_no_more(rest);
+    put_property(sym, value, indicator);
+    unprotect(2);
   } else if (name == s_SYMBOL_VALUE || name == s_SYMBOL_FUNCTION || name == s_SYMBOL_PLIST) {
-    first = form_eval_match(SYMBOL, &rest);
+    Node* sym = place_arg(SYMBOL, &rest);
     check_no_more(rest);
     if (name == s_SYMBOL_VALUE)
-      set_sym_value(first, value);
+      set_sym_value(sym, value);
     else if (name == s_SYMBOL_FUNCTION)
-      set_sym_function(first, value);
+      set_sym_function(sym, value);
     else
-      set_sym_plist(first, value);
+      set_sym_plist(sym, value);
   } else if (name == s_CAR || name == s_CDR) {
-    first = form_eval_match(CONS, &rest);
+    Node* cons = place_arg(CONS, &rest);
     check_no_more(rest);
     if (name == s_CAR) {
-      set_car(first, value);
+      set_car(cons, value);
     } else {
-      set_cdr(first, value);
+      set_cdr(cons, value);
     }
   } else if (name == s_NTH) {
-    first = form_eval_match(FIXNUM, &rest);
-    second = form_eval_match(ANY_LIST, &rest);
+    Node* index;
+    protect(&index);
+    index = form_eval_match(FIXNUM, &rest);
+    Node* list = form_eval_match(ANY_LIST, &rest);
     check_no_more(rest);
-    int32_t i = fixval(first);  // indices are whole 32-bit values
-    Node* list = second;
+    int32_t i = fixval(index);  // indices are whole 32-bit values
     while (i > 0 && consp(list)) {
       list = cdr(list);
       --i;
     }
     if (i == 0 && consp(list)) set_car(list, value);  // a negative index changes nothing
-  } else if (name == s_AREF) {
-    first = form_eval_match(ARRAY, &rest);
-    second = form_eval_match(FIXNUM, &rest);
-    check_no_more(rest);
-    int32_t i = fixval(second);  // indices are whole 32-bit values
-    if (i < 0 || i >= vec_size(first)) lisp_error("index out of range", second);
-    vec_set(first, i, value);
+    unprotect();
   } else {
     Node* fun = get_property(name, s_SETF_PROP);
     if (!fun) lisp_fail("bad place form");
     call_setf_function(fun, rest, value);
   }
-  unprotect(3);
 }
 
 }  // namespace
@@ -120,6 +151,15 @@ Node* builtin_psetq() {
 }
 
 Node* builtin_setf() {
+  if (arg_count == 2 && symbolp(arg_cursor[0])) {  // (SETF SYM FORM), which needs no cell
+    Node* sym = arg_cursor[0];
+    Node* form = arg_cursor[1];
+    arg_cursor += 2;
+    arg_count = 0;
+    Node* value = eval(form);
+    set_env_value(sym, value);
+    return value;
+  }
   Node* place;
   Node* value;
   check_eval_room(2);
@@ -128,11 +168,11 @@ Node* builtin_setf() {
   while (more_args()) {
     place = next_arg();
     value = eval(next_arg());  // before anything in the place is evaluated
-    if (consp(place)) place = macroexpand_all(place);
+    if (consp(place) && may_be_macro_call(place)) place = macroexpand_all(place);
     if (symbolp(place)) {
       set_env_value(place, value);
     } else if (consp(place)) {
-      assign_place(place, value);
+      assign_place(&place, value);
     } else {
       lisp_fail("bad place form");
     }

@@ -45,29 +45,30 @@ Node* local_functions(Node* kind, bool recursive) {
 
 }  // namespace
 
+// A value needs no protection of its own: binding it into the frame protects it wherever that
+// may allocate.
 void do_bindings(Node* bindings, Node* frame) {
-  Node* rest;
-  Node* value;
   Node* sym;
-  check_eval_room(3);
+  check_eval_room(2);
   protect_keep(&bindings);  // the value forms may change the list being walked
-  protect(&value);
-  protect(&sym);  // or cut an uninterned variable out of it
+  protect(&sym);            // or cut an uninterned variable out of it
   for (; consp(bindings); bindings = cdr(bindings)) {
     host_poll_stop();  // a circular list of bare names evaluates nothing
     Node* binding = car(bindings);
     if (symbolp(binding)) {
       bind_into(frame, binding, NIL);
     } else if (consp(binding)) {
-      rest = binding;
-      sym = form_match(SYMBOL, &rest);
-      value = form_eval_arg(&rest);
+      sym = binding->pair.car;
+      if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
+      Node* rest = binding->pair.cdr;
+      // Out of line, the value form's evaluation runs on no more native stack than before.
+      Node* value = form_eval_arg(&rest);
       bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");
     }
   }
-  unprotect(3);
+  unprotect(2);
 }
 
 void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential) {

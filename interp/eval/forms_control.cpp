@@ -36,12 +36,29 @@ Node* prog_n(int n) {
 
 }  // namespace
 
-Node* eval_rest_args() {
-  Node* value = NIL;
-  while (more_args()) value = eval(next_arg());
-  return value;
+// Evaluates the unread arguments in order, the last in tail position: the value of the last,
+// if_none when there are none. The forms are a frame's, which nothing can change, so the last is
+// known before it runs; under it this routine keeps no native frame, and under the others none
+// but the return, since the argument registers hold the place.
+inline Node* eval_rest_tail(Node* if_none) {
+  if (arg_count <= 0) return if_none;
+  while (arg_count > 1) {
+    --arg_count;
+    eval(*arg_cursor++);
+  }
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
+Node* eval_rest_args() {
+  if (arg_count == 1) {  // the usual body, which needs no loop
+    arg_count = 0;
+    return eval(*arg_cursor++);
+  }
+  return eval_rest_tail(NIL);
+}
+
+// A clause's body is a list Lisp code may change while it runs, so eval_body walks it.
 Node* builtin_cond() {
   while (more_args()) {
     Node* clause = next_arg();
@@ -63,20 +80,23 @@ Node* builtin_case() {
 }
 
 Node* builtin_and() {
-  Node* value = s_T;
-  while (more_args()) {
-    value = eval(next_arg());
-    if (!value) return NIL;
+  if (arg_count <= 0) return s_T;
+  while (arg_count > 1) {
+    --arg_count;
+    if (!eval(*arg_cursor++)) return NIL;
   }
-  return value;
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
 Node* builtin_or() {
-  while (more_args()) {
-    Node* value = eval(next_arg());
-    if (value) return value;
+  if (arg_count <= 0) return NIL;
+  while (arg_count > 1) {
+    --arg_count;
+    if (Node* value = eval(*arg_cursor++)) return value;
   }
-  return NIL;
+  arg_count = 0;
+  return eval(*arg_cursor++);
 }
 
 Node* builtin_if() {
@@ -98,8 +118,7 @@ Node* builtin_if() {
 Node* builtin_when() {
   Node* value = eval(next_arg());
   if (!value) return NIL;
-  while (more_args()) value = eval(next_arg());
-  return value;
+  return eval_rest_tail(value);
 }
 
 Node* builtin_unless() {

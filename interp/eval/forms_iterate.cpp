@@ -15,15 +15,54 @@
 
 namespace {
 
+void run_labelled_tagbody();
+
+// A body whose statements are all lists has no label, so no GO can land in it, and its
+// statements run without a tagbody. A body is the argument frame's copy of its form's
+// statements, which no Lisp code can change, so this holds for as long as the form runs.
+bool has_labels(Node** body, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!consp(body[i])) return true;
+  }
+  return false;
+}
+
+inline void run_plain_statements(Node** body, int count) {
+  for (int i = 0; i < count; ++i) eval(body[i]);
+}
+
+// The same out of line, for DOLIST and DOTIMES: inline, their routine would need a larger frame
+// for their result form than before.
+[[gnu::noinline]] void run_plain_statements_apart(Node** body, int count) {
+  run_plain_statements(body, count);
+}
+
+void run_labelled_body(Node** body, int count) {
+  arg_cursor = body;
+  arg_count = count;
+  run_labelled_tagbody();
+}
+
+void run_body(Node** body, int count, bool labels) {
+  if (labels)
+    run_labelled_body(body, count);
+  else
+    run_plain_statements(body, count);
+}
+
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
 // values first and then the assignments, in the reverse of the binding order. The pending
 // (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
-// frame under construction does, so a step allocates nothing of its own.
-void do_steps(Node* bindings, bool parallel) {
+// frame under construction does, so a step allocates nothing of its own. The newest value waits
+// in a register until the next step form is found (finding it evaluates nothing), so the last
+// one, assigned first, never goes on the stack. *cursor is a protected cell of the caller's,
+// which holds the rest of the list while it is walked: a step form may change the list. It is
+// NIL again at the end.
+void do_steps(Node* bindings, bool parallel, Node** cursor) {
   Node** pending = arg_sp;
-  protect_keep(&bindings);  // a step form may change the list being walked
-  for (; consp(bindings); bindings = cdr(bindings)) {
-    Node* binding = car(bindings);
+  Node* held = NIL;  // in parallel: the value of the symbol on top of the stack, once there is one
+  for (*cursor = bindings; consp(*cursor); *cursor = (*cursor)->pair.cdr) {
+    Node* binding = (*cursor)->pair.car;
     if (!consp(binding)) continue;
     Node* sym = binding->pair.car;
     if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
@@ -31,20 +70,24 @@ void do_steps(Node* bindings, bool parallel) {
     if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
     Node* step = rest->pair.cdr->pair.car;
     if (parallel) {
-      arg_push(sym);
-      arg_push(eval(step));
+      if (arg_sp > pending) arg_push(held);
+      arg_push(sym);  // the step form may cut an uninterned symbol out of the list
+      held = eval(step);
     } else {
-      protect_keep(&sym);  // the step form may cut an uninterned symbol out of the list
+      protect_keep(&sym);
       Node* value = eval(step);
       set_env_value(sym, value);
       unprotect();
     }
   }
+  *cursor = NIL;
+  if (arg_sp == pending) return;
+  --arg_sp;
+  set_env_value(*arg_sp, held);
   while (arg_sp > pending) {
     arg_sp -= 2;
     set_env_value(arg_sp[0], arg_sp[1]);
   }
-  unprotect();
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -100,21 +143,18 @@ struct DoLoop {
   Node* end_clause;
   Node** body;
   int body_count;
+  bool labels;
   bool sequential;
 };
 
-Node* do_work(const DoLoop* loop) {
+Node* do_work(const DoLoop* loop, Node** cursor) {
   BindingFrame frame;
   begin_binding_form(&frame, loop->bindings, loop->sequential);
   Node* test = safe_car(loop->end_clause);
-  protect_keep(&test);           // read once; the loop may change the end clause it came from
-  while (!eval(test)) {          // a NIL test loops until a transfer leaves
-    if (loop->body_count > 0) {  // an empty body has no label for a GO to land on
-      arg_cursor = loop->body;
-      arg_count = loop->body_count;
-      run_tagbody();
-    }
-    do_steps(loop->bindings, !loop->sequential);
+  protect_keep(&test);   // read once; the loop may change the end clause it came from
+  while (!eval(test)) {  // a NIL test loops until a transfer leaves
+    if (loop->body_count > 0) run_body(loop->body, loop->body_count, loop->labels);
+    do_steps(loop->bindings, !loop->sequential, cursor);
   }
   unprotect();
   Node* value = eval_body(safe_cdr(loop->end_clause));
@@ -128,16 +168,17 @@ Node* do_common(bool sequential) {
   loop.end_clause = next_list();
   loop.body = arg_cursor;
   loop.body_count = arg_count;
+  loop.labels = has_labels(loop.body, loop.body_count);
   loop.sequential = sequential;
-  Node* unused;  // the eval stack is used as when the frame was a protected cons
-  protect(&unused);
+  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
+  protect(&cursor);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
   Node* value;
   if (RESUME_POINT(block)) {
     value = jump_value;
   } else {
-    value = do_work(&loop);
+    value = do_work(&loop, &cursor);
   }
   end_context(&block);
   unprotect();
@@ -152,18 +193,31 @@ struct CountedLoop {
   Node* result_forms;
   Node** body;
   int body_count;
+  bool labels;
   BindingFrame frame;
 };
 
 // Reads (var form [result-form]) and makes the loop's frame; the caller protects loop->var,
-// loop->source and loop->result_forms and saves var_env first.
+// loop->source and loop->result_forms. The usual spec is read inline, the sublist routines left
+// for its errors.
 void begin_counted_loop(CountedLoop* loop, int source_type) {
-  Node* rest = next_list();
-  loop->var = form_match(SYMBOL, &rest);
-  loop->result_forms = rest;
-  loop->source = form_eval_match(source_type, &loop->result_forms);
+  Node* spec = next_list();
+  Node* var = safe_car(spec);
+  loop->var = symbolp(var) ? var : form_match(SYMBOL, &spec);
+  loop->result_forms = spec->pair.cdr;
+  Node* rest = loop->result_forms;
+  if (consp(rest)) {
+    loop->result_forms = rest->pair.cdr;
+    Node* source = eval(rest->pair.car);
+    if (source_type == FIXNUM ? !fixnump(source) : !listp(source))
+      lisp_error("bad argument type", source);
+    loop->source = source;
+  } else {  // its error
+    loop->source = form_eval_match(source_type, &loop->result_forms);
+  }
   loop->body = arg_cursor;
   loop->body_count = arg_count;
+  loop->labels = has_labels(loop->body, loop->body_count);
   begin_binding_frame(&loop->frame, var_env);
   bind_into(&loop->frame.node, loop->var, NIL);
   var_env = &loop->frame.node;
@@ -174,10 +228,10 @@ Node* counted_loop_result(const CountedLoop* loop) {
 }
 
 void run_counted_body(const CountedLoop* loop) {
-  if (loop->body_count == 0) return;  // no label for a GO to land on
-  arg_cursor = loop->body;
-  arg_count = loop->body_count;
-  run_tagbody();
+  if (loop->labels)
+    run_labelled_body(loop->body, loop->body_count);
+  else
+    run_plain_statements_apart(loop->body, loop->body_count);
 }
 
 Node* dolist_work(CountedLoop* loop) {
@@ -202,14 +256,13 @@ Node* dotimes_work(CountedLoop* loop) {
   return counted_loop_result(loop);
 }
 
+// The loop's frame keeps the environment outside it alive, and restores it at the end.
 Node* counted_loop(bool times) {
   CountedLoop loop;
-  Node* saved_env = var_env;
-  check_eval_room(4);
+  check_eval_room(3);
   protect(&loop.var);
   protect(&loop.source);
   protect(&loop.result_forms);
-  protect_keep(&saved_env);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
@@ -220,9 +273,9 @@ Node* counted_loop(bool times) {
     value = times ? dotimes_work(&loop) : dolist_work(&loop);
   }
   end_binding_frame(&loop.frame);
-  var_env = saved_env;  // on the normal path and after a RETURN alike
+  var_env = loop.frame.outer;  // on the normal path and after a RETURN alike
   end_context(&block);
-  unprotect(4);
+  unprotect(3);
   return value;
 }
 
@@ -263,29 +316,29 @@ bool is_special_form(Node* fun, Builtin handler) {
 
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
-// then costs no transfer. Everything else is as evaluating the statement: IF and GO get their
-// frames and argument registers, every evaluation is counted, a hook or a break key takes the
-// ordinary path. Returns false, having done nothing, when the statement is not of that shape;
-// otherwise true, with the registers just after the label when the GO was taken here.
-bool run_if_go(Node* statement, Node** start, int start_count) {
-  Node* args = cdr(statement);
-  if (!symbolp(car(statement)) || !consp(args) || !consp(cdr(args))) return false;
+// then costs no transfer. Everything else is as evaluating the statement: IF gets its frame, a
+// GO that leaves the body gets its own, every evaluation is counted, a hook or a break key takes
+// the ordinary path. The argument registers are left as they are: only the routine of IF, which
+// does not run, would read them. Returns false, having done nothing, when the statement is not of
+// that shape; otherwise true, with *next the index of the statement after the label when the GO
+// was taken here.
+bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
+  Node* head = statement->pair.car;
+  if (!symbolp(head)) return false;
+  Node* fun = env_function(head);  // most statements are not IF: this test rejects them first
+  if (!is_special_form(fun, builtin_if)) return false;
+  Node* args = statement->pair.cdr;
+  if (!consp(args) || !consp(cdr(args))) return false;
   Node* then_form = car(cdr(args));
   Node* rest = cdr(cdr(args));
   if (!consp(then_form) || !symbolp(car(then_form)) ||
       !(rest == NIL || (consp(rest) && !cdr(rest))))
     return false;
-  Node* fun = env_function(car(statement));
-  if (!is_special_form(fun, builtin_if)) return false;
   if (--sample_counter <= 0) {
     eval_polled_or_hooked(statement);
     return true;
   }
-  Node** saved_cursor = arg_cursor;
-  int saved_count = arg_count;
   int count = push_args(fun, args);
-  arg_cursor = frame_ptr + 3;
-  arg_count = count;
   Node* test = eval(frame_ptr[3]);
   Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
   bool evaluated = false;
@@ -297,8 +350,7 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
       for (int i = 0; i < start_count; ++i) {
         if (start[i] == label) {
           pop_frame();
-          arg_cursor = start + i + 1;
-          arg_count = start_count - i - 1;
+          *next = i + 1;
           return true;
         }
       }
@@ -312,8 +364,6 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
   }
   if (!evaluated) eval(branch);
   pop_frame();
-  arg_cursor = saved_cursor;
-  arg_count = saved_count;
   return true;
 }
 
@@ -321,20 +371,23 @@ bool run_if_go(Node* statement, Node** start, int start_count) {
 
 namespace {
 
-// The statements from the argument registers on, of a body whose statements are start's. A
-// routine of its own: the one that sets a resumption point keeps nothing in registers.
-[[gnu::noinline]] void run_statements(Node** start, int start_count) {
-  while (arg_count > 0) {
-    Node* statement = *arg_cursor++;
-    --arg_count;
+// The statements of a body from index i on. A routine of its own: the one that sets a
+// resumption point keeps nothing in registers. A GO that lands finds its label from the body's
+// start, so the position is the routine's own.
+[[gnu::noinline]] void run_statements(Node** start, int start_count, int i) {
+  while (i < start_count) {
+    Node* statement = start[i++];
     if (!consp(statement)) continue;  // any atom is a label
-    if (!run_if_go(statement, start, start_count)) eval(statement);
+    if (!run_if_go(statement, start, start_count, &i)) eval(statement);
   }
 }
 
 }  // namespace
 
-void run_tagbody() {
+namespace {
+
+// The tagbody of a body with labels: the target of a GO to any of them.
+void run_labelled_tagbody() {
   ContextFrame body;
   begin_context(&body, CTX_GO, NIL);
   Node** const start = arg_cursor;
@@ -343,9 +396,25 @@ void run_tagbody() {
     // A GO landed here carrying its label, which go_to_tag found among these statements.
     int i = 0;
     while (i < start_count && start[i] != jump_value) ++i;
-    arg_cursor = start + i + 1;
-    arg_count = start_count - i - 1;
+    run_statements(start, start_count, i + 1);
+  } else {
+    run_statements(start, start_count, 0);
   }
-  run_statements(start, start_count);
+  arg_cursor = start + start_count;
+  arg_count = 0;
   end_context(&body);
+}
+
+}  // namespace
+
+void run_tagbody() {
+  if (has_labels(arg_cursor, arg_count)) {
+    run_labelled_tagbody();  // a tail call: the body costs no native stack of its own
+    return;
+  }
+  Node** const statements = arg_cursor;
+  const int count = arg_count;
+  arg_cursor += count;
+  arg_count = 0;
+  run_body(statements, count, false);
 }
