@@ -406,10 +406,12 @@ Node* run_direct(const FormCode* c) {
     case NOT_DIRECT_CALL:
       break;
   }
-  push_frame_of(fun, values, N);
-  value = run_builtin(fun, N);
-  pop_frame();
-  return value;
+  // As the walking evaluator goes on: the values in the unfinished frame, its own direct answer
+  // (which may make a node in the frame) or else the routine.
+  Node** frame = begin_frame(fun);
+  for (int i = 0; i < N; ++i) frame[3 + i] = values[i];
+  arg_sp = frame + 3 + N;
+  return finish_subr_call(fun, frame, N);
 }
 
 Node* run_subr_code(const FormCode* c, Node* fun) {
@@ -533,7 +535,8 @@ Node* run_quote_form(const FormCode* c) {
 }
 
 // A pure value form's value may be had without the SETQ frame: nothing could see that frame
-// while the value is computed, and the assignment cannot fail.
+// while the value is computed, and the assignment cannot fail. Making the frame allocates
+// nothing unless it starts too far above the one before for its link to be a shared number.
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
   if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
@@ -541,7 +544,8 @@ Node* run_setq_form(const FormCode* c) {
   if (c->pure_backoff > 0) {
     --c->pure_backoff;
   } else if (a.kind == ARG_FORM && a.code->pure && a.code->pure_evals + 1 < sample_counter &&
-             arg_sp + 5 + a.code->pure_stack <= arg_limit) {
+             arg_sp + 5 + a.code->pure_stack <= arg_limit &&
+             arg_sp - frame_ptr <= FIXNUM_CACHE_HIGH) {  // the frame's link would be a new node
     Node* value;
     if (a.code->pure(a.code, &value)) {
       sample_counter -= a.code->pure_evals + 1;
@@ -553,8 +557,8 @@ Node* run_setq_form(const FormCode* c) {
   return run_setq_code(c, found);
 }
 
-// A SUBR that is not answered directly, on variables and constants: their values go straight
-// into the frame, as the walking evaluator would put them there.
+// A SUBR on variables and constants: their values go straight into the unfinished frame, where
+// the walking evaluator would have put them, and the call ends as there.
 template <int N, ArgKind K0, ArgKind K1>
 Node* run_subr_atoms(const FormCode* c) {
   Node* found = sym_function(c->head);
@@ -564,10 +568,10 @@ Node* run_subr_atoms(const FormCode* c) {
     return run_code(c);
   check_native_stack();
   sample_counter -= N;
-  push_frame_of(found, values, N);
-  Node* value = run_builtin(found, N);
-  pop_frame();
-  return value;
+  Node** frame = begin_frame(found);
+  for (int i = 0; i < N; ++i) frame[3 + i] = values[i];
+  arg_sp = frame + 3 + N;
+  return finish_subr_call(found, frame, N);
 }
 
 Node* run_fsubr_form(const FormCode* c) {
