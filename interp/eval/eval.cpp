@@ -375,24 +375,6 @@ bool pure_direct(const FormCode* c, Node** value) {
          c->pure_evals < sample_counter && arg_sp + c->pure_stack <= arg_limit;
 }
 
-// The end of a direct built-in's call whose values were had without frames, when it needs its
-// frame after all: for a new number, or for the walking evaluator's own end of the call (its
-// direct answer, which may make a node in the frame, or else the routine). Out of line, so
-// that the usual path keeps a small native frame.
-[[gnu::noinline]] Node* end_with_frame(Node* fun, Node** values, int count, DirectCall answer,
-                                       int32_t number) {
-  if (answer == DIRECT_NEW_FIXNUM) {
-    push_frame_of(fun, values, count);
-    Node* value = make_fixnum(number);
-    pop_frame();
-    return value;
-  }
-  Node** frame = begin_frame(fun);
-  for (int i = 0; i < count; ++i) frame[3 + i] = values[i];
-  arg_sp = frame + 3 + count;
-  return finish_subr_call(fun, frame, count);
-}
-
 // FormCode::run of a call of a direct built-in: with pure arguments, evaluated without the
 // frames they would have gone into (nothing could see those frames); the call's own frame is
 // made if the routine or a new number needs it. Otherwise the general code.
@@ -412,10 +394,24 @@ Node* run_direct(const FormCode* c) {
   check_native_stack();
   sample_counter -= c->pure_evals;
   Node* value;
-  int32_t number = 0;
-  DirectCall answer = direct_builtin_call<false>(fun, values, N, &value, &number);
-  if (answer == DIRECT_VALUE) return value;
-  return end_with_frame(fun, values, N, answer, number);
+  int32_t number;
+  switch (direct_builtin_call<false>(fun, values, N, &value, &number)) {
+    case DIRECT_VALUE:
+      return value;
+    case DIRECT_NEW_FIXNUM:
+      push_frame_of(fun, values, N);
+      value = make_fixnum(number);
+      pop_frame();
+      return value;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  // As the walking evaluator goes on: the values in the unfinished frame, its own direct answer
+  // (which may make a node in the frame) or else the routine.
+  Node** frame = begin_frame(fun);
+  for (int i = 0; i < N; ++i) frame[3 + i] = values[i];
+  arg_sp = frame + 3 + N;
+  return finish_subr_call(fun, frame, N);
 }
 
 Node* run_subr_code(const FormCode* c, Node* fun) {
