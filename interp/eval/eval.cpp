@@ -241,15 +241,19 @@ namespace {
   }
 }
 
+// No name is traced and there are no local functions: one test of the two registers.
+[[gnu::always_inline]] inline bool plain_call_state() {
+  return !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env));
+}
+
 }  // namespace
 
 // The usual call: a symbol naming a global SUBR, FSUBR or LAMBDA closure, with no name traced
-// and no local functions. One test of the two registers sends everything else to the general
-// path, which does the same for it after the slower checks.
+// and no local functions. Everything else goes to the general path, which does the same for it
+// after the slower checks.
 Node* eval_form_walk(Node* form) {
   Node* fun = car(form);
-  if (symbolp(fun) &&
-      !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))) {
+  if (symbolp(fun) && plain_call_state()) {
     Node* found = sym_function(fun);
     if (found) {
       switch (found->type) {
@@ -334,6 +338,16 @@ Node* run_code(const FormCode* c);
   finish_frame(frame, count);
 }
 
+// The end of a SUBR call on values had without frames, as the walking evaluator ends it: the
+// values in the unfinished frame where it would have put them, its own direct answer (which
+// may make a node in the frame) or else the routine.
+[[gnu::always_inline]] inline Node* finish_subr_call_of(Node* fun, Node** values, int count) {
+  Node** frame = begin_frame(fun);
+  for (int i = 0; i < count; ++i) frame[3 + i] = values[i];
+  arg_sp = frame + 3 + count;
+  return finish_subr_call(fun, frame, count);
+}
+
 // A pure argument's value (FormCode::pure).
 template <ArgKind K>
 [[gnu::always_inline]] inline bool pure_arg(const ArgCode& a, Node** value) {
@@ -371,8 +385,8 @@ bool pure_direct(const FormCode* c, Node** value) {
 // traced, no local function can shadow a head, no evaluation among them would poll or meet the
 // hook, and the frames the walking evaluator would make fit.
 [[gnu::always_inline]] inline bool pure_run_allowed(const FormCode* c) {
-  return !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env)) &&
-         c->pure_evals < sample_counter && arg_sp + c->pure_stack <= arg_limit;
+  return plain_call_state() && c->pure_evals < sample_counter &&
+         arg_sp + c->pure_stack <= arg_limit;
 }
 
 // FormCode::run of a call of a direct built-in: with pure arguments, evaluated without the
@@ -406,12 +420,7 @@ Node* run_direct(const FormCode* c) {
     case NOT_DIRECT_CALL:
       break;
   }
-  // As the walking evaluator goes on: the values in the unfinished frame, its own direct answer
-  // (which may make a node in the frame) or else the routine.
-  Node** frame = begin_frame(fun);
-  for (int i = 0; i < N; ++i) frame[3 + i] = values[i];
-  arg_sp = frame + 3 + N;
-  return finish_subr_call(fun, frame, N);
+  return finish_subr_call_of(fun, values, N);
 }
 
 Node* run_subr_code(const FormCode* c, Node* fun) {
@@ -479,8 +488,7 @@ Node* run_if_code(const FormCode* c, Node* fun) {
 // eval_form_walk's dispatch, on the function the head names now.
 Node* run_code(const FormCode* c) {
   Node* form = c->form;
-  if (reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))
-    return eval_form_general(form);
+  if (!plain_call_state()) return eval_form_general(form);
   Node* found = sym_function(c->head);
   if (found) {
     switch (found->type) {
@@ -510,14 +518,13 @@ Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
 
 // Runners for the function the head named when the form was analysed; each goes to run_code
 // when the head names something else now, or a name is traced, or local functions exist.
-[[gnu::always_inline]] inline bool plain_call_state() {
-  return !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env));
+[[gnu::always_inline]] inline bool head_unchanged(const FormCode* c) {
+  return plain_call_state() && sym_function(c->head) == c->fun;
 }
 
 Node* run_if_form(const FormCode* c) {
-  Node* found = sym_function(c->head);
-  if (!plain_call_state() || found != c->fun) return run_code(c);
-  return run_if_code(c, found);
+  if (!head_unchanged(c)) return run_code(c);
+  return run_if_code(c, c->fun);
 }
 
 Node* run_lambda_form(const FormCode* c) {
@@ -529,8 +536,7 @@ Node* run_lambda_form(const FormCode* c) {
 
 // QUOTE, and the special forms that have no runner of their own: their routines.
 Node* run_quote_form(const FormCode* c) {
-  if (!plain_call_state() || sym_function(c->head) != c->fun || arg_sp + 4 > arg_limit)
-    return run_code(c);
+  if (!head_unchanged(c) || arg_sp + 4 > arg_limit) return run_code(c);
   return c->args[0].form;
 }
 
@@ -539,7 +545,7 @@ Node* run_quote_form(const FormCode* c) {
 // nothing unless it starts too far above the one before for its link to be a shared number.
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
-  if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
+  if (!head_unchanged(c)) return run_code(c);
   const ArgCode& a = c->args[1];
   if (c->pure_backoff > 0) {
     --c->pure_backoff;
@@ -568,16 +574,12 @@ Node* run_subr_atoms(const FormCode* c) {
     return run_code(c);
   check_native_stack();
   sample_counter -= N;
-  Node** frame = begin_frame(found);
-  for (int i = 0; i < N; ++i) frame[3 + i] = values[i];
-  arg_sp = frame + 3 + N;
-  return finish_subr_call(found, frame, N);
+  return finish_subr_call_of(found, values, N);
 }
 
 Node* run_fsubr_form(const FormCode* c) {
-  Node* found = c->fun;
-  if (!plain_call_state() || sym_function(c->head) != found) return run_code(c);
-  return call_fsubr(found, c->form->pair.cdr);
+  if (!head_unchanged(c)) return run_code(c);
+  return call_fsubr(c->fun, c->form->pair.cdr);
 }
 
 Node* run_subr_form(const FormCode* c) {
@@ -601,7 +603,7 @@ enum ControlForm {
 template <ControlForm K>
 Node* run_control(const FormCode* c) {
   Node* fun = c->fun;
-  if (!plain_call_state() || sym_function(c->head) != fun) return run_code(c);
+  if (!head_unchanged(c)) return run_code(c);
   check_native_stack();
   int n = c->count;
   if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);

@@ -47,7 +47,7 @@ bool room_to_analyse() {
   return static_cast<char*>(__builtin_frame_address(0)) > native_stack_limit + 65536;
 }
 
-bool direct_function(Node* sym) {
+bool frameless_function(Node* sym) {
   Node* fun = sym_function(sym);
   if (!fun || fun->type != SUBR) return false;
   return answered_without_frame(static_cast<uint32_t>(fun->subr.slot));
@@ -56,7 +56,7 @@ bool direct_function(Node* sym) {
 // What the walking evaluator would evaluate and push for the arguments when the call and all
 // calls among its arguments are direct built-ins (see FormCode).
 void find_purity(FormCode* c) {
-  if (!c->head || c->count == 0 || c->count > 2 || !direct_function(c->head)) return;
+  if (!c->head || c->count == 0 || c->count > 2 || !frameless_function(c->head)) return;
   int32_t evals = 0;
   int32_t stack = 3 + c->count;
   for (int i = 0; i < c->count; ++i) {

@@ -275,9 +275,6 @@ void bind_args(Node* closure, int count, Node** first) {
 
 namespace {
 
-// The usual call: required parameters only, as many as there are arguments and no more than
-// the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
-// general binding (with its errors) follows.
 // Whether a closure has required parameters only, and how many: its node's code field (which
 // only conses use otherwise) keeps 1 + the count, or PARAMETERS_NOT_SIMPLE, once found; a
 // closure's parameter lists never change.
@@ -291,6 +288,9 @@ uint32_t simple_parameters(Node* closure) {
   return n <= BINDING_FRAME_SLOTS ? n + 1 : PARAMETERS_NOT_SIMPLE;
 }
 
+// The usual call: required parameters only, as many as there are arguments and no more than
+// the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
+// general binding (with its errors) follows.
 bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
   uint32_t known = closure->code;
   if (known == 0) closure->code = known = simple_parameters(closure);
