@@ -410,15 +410,15 @@ constexpr bool answered_without_frame(uint32_t slot) {
 // With InFrame false, args need not be frame slots (analysed code passes the values of
 // arguments it evaluated without a frame): then the calls that would allocate or change a cons
 // are left to the routine, with NOT_DIRECT_CALL, and the others are answered as above.
+//
+// direct_op_call is the same for the operation op, which a caller that knows it in advance (such
+// as analysed code, for the built-in a form named) passes as a constant.
 template <bool InFrame = true>
-[[gnu::always_inline]] inline DirectCall direct_builtin_call(const Node* fun, Node** args,
-                                                             int count, Node** value,
-                                                             int32_t* number) {
+[[gnu::always_inline]] inline DirectCall direct_op_call(direct_builtins::Op op, Node** args,
+                                                        int count, Node** value, int32_t* number) {
   using namespace direct_builtins;
-  uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
-  if (slot >= FUNCTION_TABLE_SIZE) return NOT_DIRECT_CALL;
   int32_t n;
-  switch (ops[slot]) {
+  switch (op) {
     case NOT_DIRECT:
       return NOT_DIRECT_CALL;
     case PLUS:
@@ -583,7 +583,7 @@ template <bool InFrame = true>
       if (count != 2 || !fixnump(args[0]) || fixval(args[0]) < 0 || !listp(args[1]) ||
           !nth_place(fixval(args[0]), args[1], value))
         return NOT_DIRECT_CALL;
-      if (ops[slot] == NTH_OF && consp(*value)) *value = (*value)->pair.car;
+      if (op == NTH_OF && consp(*value)) *value = (*value)->pair.car;
       return DIRECT_VALUE;
     }
     case LAST_OF:
@@ -596,7 +596,7 @@ template <bool InFrame = true>
     case SET_CAR:
     case SET_CDR:
       if (!InFrame || count != 2 || !consp(args[0])) return NOT_DIRECT_CALL;
-      if (ops[slot] == SET_CAR)
+      if (op == SET_CAR)
         set_car(args[0], args[1]);
       else
         set_cdr(args[0], args[1]);
@@ -618,7 +618,7 @@ template <bool InFrame = true>
     case STRING_NOT_LESS:
     case STRING_GREATER: {
       if (count != 2 || !stringp(args[0]) || !stringp(args[1])) return NOT_DIRECT_CALL;
-      auto kind = static_cast<CompareKind>(ops[slot] - STRING_LESS);
+      auto kind = static_cast<CompareKind>(op - STRING_LESS);
       n = compare_texts(kind, false, str_text(args[0]), 0, str_len(args[0]), str_text(args[1]), 0,
                         str_len(args[1]));
       if (n < 0) {
@@ -636,6 +636,21 @@ template <bool InFrame = true>
   }
   *value = small_fixnum(n);
   return DIRECT_VALUE;
+}
+
+template <bool InFrame = true>
+[[gnu::always_inline]] inline DirectCall direct_builtin_call(const Node* fun, Node** args,
+                                                             int count, Node** value,
+                                                             int32_t* number) {
+  uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
+  if (slot >= FUNCTION_TABLE_SIZE) return NOT_DIRECT_CALL;
+  return direct_op_call<InFrame>(direct_builtins::ops[slot], args, count, value, number);
+}
+
+// The operation of the SUBR fun, NOT_DIRECT for one never answered directly.
+inline direct_builtins::Op direct_op_of(const Node* fun) {
+  uint32_t slot = static_cast<uint32_t>(fun->subr.slot);
+  return slot < FUNCTION_TABLE_SIZE ? direct_builtins::ops[slot] : direct_builtins::NOT_DIRECT;
 }
 
 // Whether a call of the SUBR fun on the fixnums a and b is a comparison, with its truth in

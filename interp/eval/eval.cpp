@@ -423,6 +423,63 @@ Node* run_direct(const FormCode* c) {
   return finish_subr_call_of(fun, values, N);
 }
 
+// The rare ends of a pure call, out of line so that the usual end keeps the runner small: the
+// walking evaluator's frame for a new fixnum, or for the routine.
+[[gnu::noinline]] Node* new_fixnum_of_call(Node* fun, Node* a, Node* b, int count, int32_t number) {
+  Node* values[2] = {a, b};
+  push_frame_of(fun, values, count);
+  Node* value = make_fixnum(number);
+  pop_frame();
+  return value;
+}
+
+[[gnu::noinline]] Node* routine_call_of(Node* fun, Node* a, Node* b, int count) {
+  Node* values[2] = {a, b};
+  return finish_subr_call_of(fun, values, count);
+}
+
+[[gnu::noinline]] Node* run_backing_off(const FormCode* c) {
+  --c->pure_backoff;
+  return run_code(c);
+}
+
+[[gnu::noinline]] Node* run_after_failure(const FormCode* c) {
+  c->pure_backoff = 16;
+  return run_code(c);
+}
+
+// run_direct and pure_direct for the operation OP, which the form's built-in answers with: its
+// test and result made in place.
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+bool pure_op(const FormCode* c, Node** value) {
+  if (sym_function(c->head) != c->fun) return false;
+  Node* values[2];
+  int32_t number;
+  return pure_args<N, K0, K1>(c, values) &&
+         direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
+}
+
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+Node* run_op(const FormCode* c) {
+  if (c->pure_backoff > 0) return run_backing_off(c);
+  if (!pure_run_allowed(c) || sym_function(c->head) != c->fun) return run_code(c);
+  Node* values[2] = {NIL, NIL};
+  if (!pure_args<N, K0, K1>(c, values)) return run_after_failure(c);
+  check_native_stack();
+  sample_counter -= c->pure_evals;
+  Node* value;
+  int32_t number;
+  switch (direct_op_call<false>(OP, values, N, &value, &number)) {
+    case DIRECT_VALUE:
+      return value;
+    case DIRECT_NEW_FIXNUM:
+      return new_fixnum_of_call(c->fun, values[0], values[1], N, number);
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return routine_call_of(c->fun, values[0], values[1], N);
+}
+
 Node* run_subr_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
@@ -522,9 +579,57 @@ Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
   return plain_call_state() && sym_function(c->head) == c->fun;
 }
 
+// An IF whose test is a pure form: the test needs no frame, since nothing could see the IF's frame
+// while it is evaluated, and the frame is made (allocating nothing: its link is a shared number)
+// only for a branch that could fail or evaluate. A branch that is a constant or a bound variable
+// needs none. The counts are those of the walking routine, and no evaluation among them polls.
 Node* run_if_form(const FormCode* c) {
   if (!head_unchanged(c)) return run_code(c);
   return run_if_code(c, c->fun);
+}
+
+Node* run_if_pure_test(const FormCode* c) {
+  if (!head_unchanged(c)) return run_code(c);
+  const ArgCode& t = c->args[0];
+  if (c->pure_backoff > 0) {
+    --c->pure_backoff;
+    return run_if_code(c, c->fun);
+  }
+  int count = c->count;
+  int32_t evals = t.code->pure_evals + 1;
+  if (evals >= sample_counter || arg_sp + 3 + count + t.code->pure_stack > arg_limit ||
+      arg_sp - frame_ptr > FIXNUM_CACHE_HIGH)
+    return run_if_code(c, c->fun);
+  Node* test;
+  if (!t.code->pure(t.code, &test)) {
+    c->pure_backoff = 16;
+    return run_if_code(c, c->fun);
+  }
+  sample_counter -= evals;
+  if (!test && count == 2) {
+    --sample_counter;  // the walking routine evaluates NIL
+    return NIL;
+  }
+  const ArgCode& b = c->args[test ? 1 : 2];
+  if (sample_counter > 1) {
+    if (b.kind == ARG_CONSTANT) {
+      --sample_counter;
+      return b.form;
+    }
+    if (b.kind == ARG_VARIABLE) {
+      Node* v = env_value(b.form);
+      if (v != unbound_marker) {
+        --sample_counter;
+        return v;
+      }
+    }
+  }
+  check_native_stack();
+  uint32_t epoch = code_epoch;
+  push_code_forms(c->fun, c);  // fits, as tested above
+  Node* value = eval_slot(c, frame_ptr, test ? 1 : 2, epoch);
+  pop_frame();
+  return value;
 }
 
 Node* run_lambda_form(const FormCode* c) {
@@ -660,6 +765,91 @@ constexpr auto one_arg_runners = std::array<std::pair<CodeRun, CodePure>, 3>{
     direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(),
     direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(), direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
 constexpr auto two_arg_runners = two_arg_table(std::make_index_sequence<9>());
+
+// The same for the commonest operations, by operation and kinds.
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+constexpr std::pair<CodeRun, CodePure> op_runners() {
+  return {run_op<OP, N, K0, K1>, pure_op<OP, N, K0, K1>};
+}
+using RunnerPair = std::pair<CodeRun, CodePure>;
+template <direct_builtins::Op OP, size_t... I>
+constexpr std::array<RunnerPair, 3> one_arg_op_table(std::index_sequence<I...>) {
+  return {op_runners<OP, 1, kinds[I], ARG_VARIABLE>()...};
+}
+template <direct_builtins::Op OP, size_t... I>
+constexpr std::array<RunnerPair, 9> two_arg_op_table(std::index_sequence<I...>) {
+  return {op_runners<OP, 2, kinds[I / 3], kinds[I % 3]>()...};
+}
+template <direct_builtins::Op OP>
+constexpr std::array<RunnerPair, 3> one_arg_ops =
+    one_arg_op_table<OP>(std::make_index_sequence<3>());
+template <direct_builtins::Op OP>
+constexpr std::array<RunnerPair, 9> two_arg_ops =
+    two_arg_op_table<OP>(std::make_index_sequence<9>());
+
+// The specialised runners of a pure call of op on count arguments, or null.
+const RunnerPair* op_runner_table(direct_builtins::Op op, int count) {
+  using namespace direct_builtins;
+  if (count == 1) {
+    switch (op) {
+      case ONE_PLUS:
+        return one_arg_ops<ONE_PLUS>.data();
+      case ONE_MINUS:
+        return one_arg_ops<ONE_MINUS>.data();
+      case ZERO_TEST:
+        return one_arg_ops<ZERO_TEST>.data();
+      case NULL_TEST:
+        return one_arg_ops<NULL_TEST>.data();
+      case ATOM_TEST:
+        return one_arg_ops<ATOM_TEST>.data();
+      case CONS_TEST:
+        return one_arg_ops<CONS_TEST>.data();
+      case CAR_OF:
+        return one_arg_ops<CAR_OF>.data();
+      case CDR_OF:
+        return one_arg_ops<CDR_OF>.data();
+      case CADR_OF:
+        return one_arg_ops<CADR_OF>.data();
+      case CDDR_OF:
+        return one_arg_ops<CDDR_OF>.data();
+      case CADDR_OF:
+        return one_arg_ops<CADDR_OF>.data();
+      default:
+        return nullptr;
+    }
+  }
+  switch (op) {
+    case PLUS:
+      return two_arg_ops<PLUS>.data();
+    case MINUS:
+      return two_arg_ops<MINUS>.data();
+    case TIMES:
+      return two_arg_ops<TIMES>.data();
+    case REMAINDER:
+      return two_arg_ops<REMAINDER>.data();
+    case LESS:
+      return two_arg_ops<LESS>.data();
+    case GREATER:
+      return two_arg_ops<GREATER>.data();
+    case LESS_OR_EQUAL:
+      return two_arg_ops<LESS_OR_EQUAL>.data();
+    case GREATER_OR_EQUAL:
+      return two_arg_ops<GREATER_OR_EQUAL>.data();
+    case NUM_EQUAL:
+      return two_arg_ops<NUM_EQUAL>.data();
+    case EQ_TEST:
+      return two_arg_ops<EQ_TEST>.data();
+    case EQL_TEST:
+      return two_arg_ops<EQL_TEST>.data();
+    case ARRAY_REF:
+      return two_arg_ops<ARRAY_REF>.data();
+    case PROPERTY_OF:
+      return two_arg_ops<PROPERTY_OF>.data();
+    default:
+      return nullptr;
+  }
+}
+
 constexpr CodeRun subr_atom_runners[] = {
     run_subr_atoms<1, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<1, ARG_CONSTANT, ARG_VARIABLE>,
     run_subr_atoms<2, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<2, ARG_VARIABLE, ARG_CONSTANT>,
@@ -684,7 +874,8 @@ void choose_runner(FormCode* c) {
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
       c->fun = fun;
-      c->run = run_if_form;
+      const ArgCode& t = c->args[0];
+      c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
       c->run = run_lambda_form;
     } else if (fun->type == FSUBR) {
@@ -709,8 +900,11 @@ void choose_runner(FormCode* c) {
     return;
   }
   int k0 = c->args[0].kind;
-  std::pair<CodeRun, CodePure> runners =
-      c->count == 1 ? one_arg_runners[k0] : two_arg_runners[k0 * 3 + c->args[1].kind];
+  int kinds_index = c->count == 1 ? k0 : k0 * 3 + c->args[1].kind;
+  const RunnerPair* table = op_runner_table(direct_op_of(c->fun), c->count);
+  RunnerPair runners = table           ? table[kinds_index]
+                       : c->count == 1 ? one_arg_runners[k0]
+                                       : two_arg_runners[kinds_index];
   c->run = runners.first;
   c->pure = runners.second;
 }
