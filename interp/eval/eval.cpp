@@ -308,11 +308,12 @@ Node* run_code(const FormCode* c);
 // meanwhile, the rest of the list is read as the walking loop reads it, from the cursor on.
 [[gnu::always_inline]] inline Node** push_code_args(Node* fun, const FormCode* c, int* count) {
   Node** frame = begin_frame(fun);
-  const ArgCode* args = c->args;
+  const ArgCode* args = c->args();
   int n = c->count;
   uint32_t epoch = code_epoch;
-  for (int i = 0; i < n; ++i) {
-    frame[2] = args[i].cell;
+  Node* cell = c->form->pair.cdr;  // while the codes stand, the form is as it was analysed
+  for (int i = 0; i < n; ++i, cell = cell->pair.cdr) {
+    frame[2] = cell;
     Node* v = eval_arg(args[i]);
     arg_push(v);
     if (code_epoch != epoch) {
@@ -366,8 +367,8 @@ template <ArgKind K>
 
 template <int N, ArgKind K0, ArgKind K1>
 [[gnu::always_inline]] inline bool pure_args(const FormCode* c, Node** values) {
-  if (!pure_arg<K0>(c->args[0], &values[0])) return false;
-  if constexpr (N == 2) return pure_arg<K1>(c->args[1], &values[1]);
+  if (!pure_arg<K0>(c->args()[0], &values[0])) return false;
+  if constexpr (N == 2) return pure_arg<K1>(c->args()[1], &values[1]);
   return true;
 }
 
@@ -423,16 +424,8 @@ Node* run_direct(const FormCode* c) {
   return finish_subr_call_of(fun, values, N);
 }
 
-// The rare ends of a pure call, out of line so that the usual end keeps the runner small: the
-// walking evaluator's frame for a new fixnum, or for the routine.
-[[gnu::noinline]] Node* new_fixnum_of_call(Node* fun, Node* a, Node* b, int count, int32_t number) {
-  Node* values[2] = {a, b};
-  push_frame_of(fun, values, count);
-  Node* value = make_fixnum(number);
-  pop_frame();
-  return value;
-}
-
+// The rare end of a pure call, out of line so that the usual end keeps the runner small: the
+// walking evaluator's frame for the routine.
 [[gnu::noinline]] Node* routine_call_of(Node* fun, Node* a, Node* b, int count) {
   Node* values[2] = {a, b};
   return finish_subr_call_of(fun, values, count);
@@ -472,8 +465,11 @@ Node* run_op(const FormCode* c) {
   switch (direct_op_call<false>(OP, values, N, &value, &number)) {
     case DIRECT_VALUE:
       return value;
-    case DIRECT_NEW_FIXNUM:
-      return new_fixnum_of_call(c->fun, values[0], values[1], N, number);
+    case DIRECT_NEW_FIXNUM:  // common in counting loops: inline
+      push_frame_of(c->fun, values, N);
+      value = make_fixnum(number);
+      pop_frame();
+      return value;
     case NOT_DIRECT_CALL:
       break;
   }
@@ -503,7 +499,22 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
   int n = c->count;
   if (arg_sp + 3 + n > arg_limit) return false;
   Node** frame = begin_frame(fun);
-  for (int i = 0; i < n; ++i) frame[3 + i] = c->args[i].form;
+  const ArgCode* args = c->args();
+  switch (n) {  // the usual counts unrolled
+    case 3:
+      frame[5] = args[2].form;
+      [[fallthrough]];
+    case 2:
+      frame[4] = args[1].form;
+      [[fallthrough]];
+    case 1:
+      frame[3] = args[0].form;
+      [[fallthrough]];
+    case 0:
+      break;
+    default:
+      for (int i = 0; i < n; ++i) frame[3 + i] = args[i].form;
+  }
   arg_sp = frame + 3 + n;
   finish_frame(frame, n);
   return true;
@@ -514,7 +525,7 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
 // else the form in the frame, as the routine reads it.
 [[gnu::always_inline]] inline Node* eval_slot(const FormCode* c, Node** frame, int i,
                                               uint32_t epoch) {
-  return code_epoch == epoch ? eval_arg(c->args[i]) : eval(frame[3 + i]);
+  return code_epoch == epoch ? eval_arg(c->args()[i]) : eval(frame[3 + i]);
 }
 
 Node* run_if_code(const FormCode* c, Node* fun) {
@@ -555,9 +566,9 @@ Node* run_code(const FormCode* c) {
         Builtin routine = found->subr.handler;
         int count = c->count;
         if (routine == builtin_quote && count == 1 && arg_sp + 4 <= arg_limit)
-          return c->args[0].form;
+          return c->args()[0].form;
         if (routine == builtin_if && (count == 2 || count == 3)) return run_if_code(c, found);
-        if (routine == builtin_setq && count == 2 && c->args[0].kind == ARG_VARIABLE)
+        if (routine == builtin_setq && count == 2 && c->args()[0].kind == ARG_VARIABLE)
           return run_setq_code(c, found);
         return call_fsubr(found, form->pair.cdr);
       }
@@ -590,7 +601,7 @@ Node* run_if_form(const FormCode* c) {
 
 Node* run_if_pure_test(const FormCode* c) {
   if (!head_unchanged(c)) return run_code(c);
-  const ArgCode& t = c->args[0];
+  const ArgCode& t = c->args()[0];
   if (c->pure_backoff > 0) {
     --c->pure_backoff;
     return run_if_code(c, c->fun);
@@ -610,7 +621,7 @@ Node* run_if_pure_test(const FormCode* c) {
     --sample_counter;  // the walking routine evaluates NIL
     return NIL;
   }
-  const ArgCode& b = c->args[test ? 1 : 2];
+  const ArgCode& b = c->args()[test ? 1 : 2];
   if (sample_counter > 1) {
     if (b.kind == ARG_CONSTANT) {
       --sample_counter;
@@ -642,7 +653,7 @@ Node* run_lambda_form(const FormCode* c) {
 // QUOTE, and the special forms that have no runner of their own: their routines.
 Node* run_quote_form(const FormCode* c) {
   if (!head_unchanged(c) || arg_sp + 4 > arg_limit) return run_code(c);
-  return c->args[0].form;
+  return c->args()[0].form;
 }
 
 // A pure value form's value may be had without the SETQ frame: nothing could see that frame
@@ -651,7 +662,7 @@ Node* run_quote_form(const FormCode* c) {
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
   if (!head_unchanged(c)) return run_code(c);
-  const ArgCode& a = c->args[1];
+  const ArgCode& a = c->args()[1];
   if (c->pure_backoff > 0) {
     --c->pure_backoff;
   } else if (a.kind == ARG_FORM && a.code->pure && a.code->pure_evals + 1 < sample_counter &&
@@ -660,7 +671,7 @@ Node* run_setq_form(const FormCode* c) {
     Node* value;
     if (a.code->pure(a.code, &value)) {
       sample_counter -= a.code->pure_evals + 1;
-      set_env_value(c->args[0].form, value);
+      set_env_value(c->args()[0].form, value);
       return value;
     }
     c->pure_backoff = 16;
@@ -867,14 +878,14 @@ void choose_runner(FormCode* c) {
     if (fun->type == SUBR) {
       c->run = run_subr_form;
       int n = c->count;
-      if (n == 1 && c->args[0].kind <= ARG_CONSTANT)
-        c->run = subr_atom_runners[c->args[0].kind];
-      else if (n == 2 && c->args[0].kind <= ARG_CONSTANT && c->args[1].kind <= ARG_CONSTANT)
-        c->run = subr_atom_runners[2 + c->args[0].kind * 2 + c->args[1].kind];
+      if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
+        c->run = subr_atom_runners[c->args()[0].kind];
+      else if (n == 2 && c->args()[0].kind <= ARG_CONSTANT && c->args()[1].kind <= ARG_CONSTANT)
+        c->run = subr_atom_runners[2 + c->args()[0].kind * 2 + c->args()[1].kind];
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
       c->fun = fun;
-      const ArgCode& t = c->args[0];
+      const ArgCode& t = c->args()[0];
       c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
       c->run = run_lambda_form;
@@ -883,7 +894,7 @@ void choose_runner(FormCode* c) {
       Builtin routine = fun->subr.handler;
       if (routine == builtin_quote && c->count == 1)
         c->run = run_quote_form;
-      else if (routine == builtin_setq && c->count == 2 && c->args[0].kind == ARG_VARIABLE)
+      else if (routine == builtin_setq && c->count == 2 && c->args()[0].kind == ARG_VARIABLE)
         c->run = run_setq_form;
       else
         c->run = run_fsubr_form;
@@ -899,8 +910,8 @@ void choose_runner(FormCode* c) {
     }
     return;
   }
-  int k0 = c->args[0].kind;
-  int kinds_index = c->count == 1 ? k0 : k0 * 3 + c->args[1].kind;
+  int k0 = c->args()[0].kind;
+  int kinds_index = c->count == 1 ? k0 : k0 * 3 + c->args()[1].kind;
   const RunnerPair* table = op_runner_table(direct_op_of(c->fun), c->count);
   RunnerPair runners = table           ? table[kinds_index]
                        : c->count == 1 ? one_arg_runners[k0]

@@ -9,11 +9,11 @@
 #include "symbols/system_symbols.h"
 
 uint32_t code_epoch = 0;
-uint32_t code_count = 0;
+uint32_t code_end = 0;
 
 namespace {
 
-constexpr uint32_t CODE_CHUNKS = 64;  // at most 65536 codes at once; then all are discarded
+constexpr uint32_t CODE_CHUNKS = 64;  // at most 16 MB of codes at once; then all are discarded
 constexpr int MAX_DEPTH = 64;         // deeper forms are left to the walking evaluator
 constexpr int BODY_BUDGET = 4096;     // codes made for one body at most
 // A program that keeps changing analysed forms gets no more analysis: each change would
@@ -22,24 +22,53 @@ constexpr int CHANGES_BEFORE_OFF = 10000;
 
 int changes = 0;
 bool analysis_on = true;
+uint32_t chunk_used[CODE_CHUNKS];  // units taken in each chunk, up to the one code_end is in
 
-FormCode* new_code(Node* form) {
-  if (code_count == CODE_CHUNKS * CODE_CHUNK_SIZE) return nullptr;
-  uint32_t i = code_count;
-  FormCode*& chunk = code_chunks[i >> CODE_CHUNK_BITS];
-  if (!chunk) {
-    chunk = new (std::nothrow) FormCode[CODE_CHUNK_SIZE];
-    if (!chunk) return nullptr;
+// A new code for form with room for count arguments, placed after the last one (in the next
+// chunk when it does not fit in this one), or null when the table is full.
+FormCode* new_code(Node* form, int count) {
+  uint32_t units = static_cast<uint32_t>((sizeof(FormCode) + count * sizeof(ArgCode)) / 8);
+  uint32_t chunk = code_end >> CODE_CHUNK_BITS;
+  uint32_t place = code_end & (CODE_CHUNK_UNITS - 1);
+  if (place + units > CODE_CHUNK_UNITS) {
+    ++chunk;
+    place = 0;
   }
-  ++code_count;
-  FormCode* c = &chunk[i & (CODE_CHUNK_SIZE - 1)];
-  *c = FormCode{};
+  if (chunk >= CODE_CHUNKS) return nullptr;
+  uint64_t*& memory = code_chunks[chunk];
+  if (!memory) {
+    memory = new (std::nothrow) uint64_t[CODE_CHUNK_UNITS];
+    if (!memory) return nullptr;
+  }
+  uint32_t start = chunk << CODE_CHUNK_BITS | place;
+  code_end = start + units;
+  chunk_used[chunk] = place + units;
+  auto* c = new (&memory[place]) FormCode{};
+  for (int i = 0; i < count; ++i) new (&c->args()[i]) ArgCode{};
   c->form = form;
+  c->units = static_cast<uint16_t>(units);
   c->pure_evals = NOT_PURE;
   choose_runner(c);  // the walking evaluator's, until the code is complete
-  form->code = i + 1;
+  form->code = start + 1;
   form->in_code = 1;
   return c;
+}
+
+// Discards every code, clearing the code field of each cons a code stands for (a cons the
+// collector has freed since has it cleared already, and a node it was made again into either has
+// a code of its own, cleared here too, or a field no code uses).
+void discard_codes() {
+  if (code_end == 0) return;
+  uint32_t last = (code_end - 1) >> CODE_CHUNK_BITS;
+  for (uint32_t chunk = 0; chunk <= last; ++chunk) {
+    for (uint32_t place = 0; place < chunk_used[chunk];) {
+      auto* c = reinterpret_cast<FormCode*>(&code_chunks[chunk][place]);
+      uint32_t index = (chunk << CODE_CHUNK_BITS | place) + 1;
+      if (c->form->code == index) c->form->code = 0;
+      place += c->units;
+    }
+  }
+  reset_form_code();
 }
 
 // The analysis may begin deep in a recursion; it stops short of the native stack's end.
@@ -60,7 +89,7 @@ void find_purity(FormCode* c) {
   int32_t evals = 0;
   int32_t stack = 3 + c->count;
   for (int i = 0; i < c->count; ++i) {
-    const ArgCode& a = c->args[i];
+    const ArgCode& a = c->args()[i];
     if (a.kind == ARG_FORM) {
       if (!a.code->pure) return;
       evals += 1 + a.code->pure_evals;
@@ -80,24 +109,27 @@ void find_purity(FormCode* c) {
 const FormCode* analyse(Node* form, int depth, int* budget) {
   if (const FormCode* known = code_of(form)) return known;
   if (depth > MAX_DEPTH || *budget <= 0 || !room_to_analyse()) return nullptr;
-  --*budget;
-  FormCode* c = new_code(form);
-  if (!c) return nullptr;
   Node* head = form->pair.car;
+  int n = 0;
+  Node* p = form->pair.cdr;
+  for (; consp(p) && n <= CODE_ARGS; p = p->pair.cdr) ++n;
+  bool call = symbolp(head) && !p && n <= CODE_ARGS;
+  --*budget;
+  FormCode* c = new_code(form, call ? n : 0);
+  if (!c) return nullptr;
   // A quoted datum is data, not forms: what it holds is neither analysed nor watched.
   bool quoted = head == s_QUOTE;
   if (consp(head) && !quoted) analyse(head, depth + 1, budget);
-  int n = 0;
-  Node* p = form->pair.cdr;
+  n = 0;
+  p = form->pair.cdr;
   for (; consp(p) && n <= CODE_ARGS; p = p->pair.cdr, ++n) {
     p->in_code = 1;
     Node* arg = p->pair.car;
     const FormCode* sub = nullptr;
     if (consp(arg) && !quoted) sub = analyse(arg, depth + 1, budget);
-    if (n == CODE_ARGS) continue;
-    ArgCode& a = c->args[n];
+    if (!call) continue;
+    ArgCode& a = c->args()[n];
     a.form = arg;
-    a.cell = p;
     if (symbolp(arg)) {
       a.kind = ARG_VARIABLE;
     } else if (!consp(arg)) {
@@ -109,9 +141,9 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
       a.kind = ARG_WALKED;
     }
   }
-  if (symbolp(head) && !p && n <= CODE_ARGS) {
+  if (call) {
     c->head = head;
-    c->count = n;
+    c->count = static_cast<int16_t>(n);
     find_purity(c);
   } else if (!quoted) {
     // A longer or improper list: the rest of its elements may still be forms.
@@ -126,22 +158,22 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
 
 }  // namespace
 
-FormCode* code_chunks[CODE_CHUNKS] = {};
+uint64_t* code_chunks[CODE_CHUNKS] = {};
 
 void analyse_body_slow(Node* body) {
   if (!analysis_on) return;
-  if (code_count > (CODE_CHUNKS - 4) * CODE_CHUNK_SIZE) reset_form_code();
+  if (code_end > (CODE_CHUNKS - 4) * CODE_CHUNK_UNITS) discard_codes();
   int budget = BODY_BUDGET;
   analyse(body, 0, &budget);
 }
 
 void forms_changed() {
-  if (code_count == 0) return;  // nothing stands for the forms now
-  reset_form_code();
+  if (code_end == 0) return;  // nothing stands for the forms now
+  discard_codes();
   if (++changes >= CHANGES_BEFORE_OFF) analysis_on = false;
 }
 
 void reset_form_code() {
-  code_count = 0;
+  code_end = 0;
   ++code_epoch;
 }

@@ -32,19 +32,22 @@ enum ArgKind : uint8_t {
 
 struct FormCode;
 
+// An argument of a call: a variable's symbol, a constant, a walked form, or a form with a code.
 struct ArgCode {
+  Node* form;
+  const FormCode* code;  // ARG_FORM: the form's code
   ArgKind kind;
-  Node* form;            // the argument form
-  Node* cell;            // the cons of the argument list that holds it
-  const FormCode* code;  // ARG_FORM: the argument's code
 };
 
-constexpr int CODE_ARGS = 6;
+constexpr int CODE_ARGS = 64;  // a call with more arguments is left to the walking evaluator
 constexpr int32_t NOT_PURE = 1 << 20;
 
 using CodeRun = Node* (*)(const FormCode*);
 using CodePure = bool (*)(const FormCode*, Node**);
 
+// A code is this header followed by its count arguments (none for a form the walking evaluator
+// takes), in chunks of the code table; codes of few arguments are small, so that a body's codes
+// stay close together in the caches.
 struct FormCode {
   // Runs the form as eval_form would, its evaluation counted by the caller.
   CodeRun run;
@@ -57,7 +60,8 @@ struct FormCode {
   // The form's car when the form is a call of a symbol with a proper list of at most CODE_ARGS
   // arguments; otherwise NIL, and the walking evaluator takes the form.
   Node* head;
-  int32_t count;
+  int16_t count;
+  uint16_t units;  // the code's size in 8-byte units
   // For a call whose arguments are variables, constants and such calls, all of direct built-ins
   // on at most two arguments: the evaluations the walking evaluator makes for the arguments, and
   // the ArgStack slots its frames would take. NOT_PURE otherwise.
@@ -67,21 +71,27 @@ struct FormCode {
   // did not answer directly, such as arithmetic on floats or large numbers): failing again and
   // again would cost more than the frames it saves.
   mutable int32_t pure_backoff;
-  ArgCode args[CODE_ARGS];
+
+  const ArgCode* args() const { return reinterpret_cast<const ArgCode*>(this + 1); }
+  ArgCode* args() { return reinterpret_cast<ArgCode*>(this + 1); }
 };
+static_assert(sizeof(FormCode) % 8 == 0 && sizeof(ArgCode) % 8 == 0);
 
 extern uint32_t code_epoch;  // changes whenever the codes are discarded
 
-// The code of a cons, or null. Codes live in chunks that never move while they are in use.
-constexpr int CODE_CHUNK_BITS = 10;
-constexpr uint32_t CODE_CHUNK_SIZE = 1u << CODE_CHUNK_BITS;
-extern uint32_t code_count;
-extern FormCode* code_chunks[];
+// The code of a cons, or null. A cons's code field is 1 + the code's place in the table, in
+// 8-byte units (CODE_CHUNK_BITS of them per chunk), or 0; discarding the codes clears the field of
+// every cons they stood for. Chunks never move while they are in use.
+constexpr int CODE_CHUNK_BITS = 15;
+constexpr uint32_t CODE_CHUNK_UNITS = 1u << CODE_CHUNK_BITS;
+extern uint32_t code_end;  // the place after the last code made: 0 when there is none
+extern uint64_t* code_chunks[];
 inline const FormCode* code_of(const Node* form) {
   uint32_t i = form->code;
-  if (i == 0 || i > code_count) return nullptr;
+  if (i == 0 || i > code_end) return nullptr;
   --i;
-  const FormCode* c = &code_chunks[i >> CODE_CHUNK_BITS][i & (CODE_CHUNK_SIZE - 1)];
+  const FormCode* c = reinterpret_cast<const FormCode*>(
+      &code_chunks[i >> CODE_CHUNK_BITS][i & (CODE_CHUNK_UNITS - 1)]);
   return c->form == form ? c : nullptr;
 }
 
@@ -93,5 +103,6 @@ inline void analyse_body(Node* body) {
   if (consp(body) && !code_of(body)) analyse_body_slow(body);
 }
 
-// Discards every code: at start-up and when the heap is replaced.
+// Forgets every code without clearing the conses: at start-up and when the heap is replaced, whose
+// conses are all new.
 void reset_form_code();
