@@ -11,6 +11,7 @@
 
 #include "builtins/text.h"
 #include "memory/alloc.h"
+#include "memory/gc.h"
 #include "memory/node.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
@@ -340,11 +341,21 @@ inline bool search(Node** args, int count, Node** value) {
   });
 }
 
+// Whether nodes new nodes can be had from the free list, so that making them cannot collect,
+// and the frame that starts at frame would be finished without a node for its link or count:
+// then nothing could ever see that frame, and it need not be finished.
+inline bool made_unseen(Node** frame, int count, int32_t nodes) {
+  return !GC_STRESS && free_count >= nodes && frame - frame_ptr <= FIXNUM_CACHE_HIGH &&
+         count <= FIXNUM_CACHE_HIGH;
+}
+
 // A call that allocates is made with its frame finished and current, as the routine would have
 // it, so that a collection, the collector's hook and a break loop in the hook see the frame;
-// the frame is popped once the node is made.
+// the frame is popped once the node is made. When no collection can come, the frame is left
+// unfinished, for the caller to drop.
 template <class Make>
-inline Node* made_in_frame(Node** args, int count, Make make) {
+inline Node* made_in_frame(Node** args, int count, Make make, int32_t nodes = 1) {
+  if (made_unseen(args - 3, count, nodes)) return make();
   finish_frame(args - 3, count);
   Node* node = make();
   pop_frame();
@@ -608,8 +619,9 @@ template <bool InFrame = true>
       return DIRECT_VALUE;
     case NEW_LIST:
       if (!InFrame && count) return NOT_DIRECT_CALL;
-      *value =
-          count ? made_in_frame(args, count, [args, count] { return new_list(args, count); }) : NIL;
+      *value = count ? made_in_frame(
+                           args, count, [args, count] { return new_list(args, count); }, count)
+                     : NIL;
       return DIRECT_VALUE;
     case STRING_LESS:
     case STRING_NOT_GREATER:

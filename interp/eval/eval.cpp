@@ -130,6 +130,19 @@ Node* eval_traced(Node* fun, Node* args, Node* name) {
 
 namespace {
 
+// A new fixnum when nothing could see the frame of count arguments that would start at frame
+// while it is made: the free list has a node, so that no collection comes, and the frame would
+// need no node of its own. Null otherwise.
+[[gnu::always_inline]] inline Node* fixnum_made_unseen(Node** frame, int count, int32_t number) {
+  if (!direct_builtins::made_unseen(frame, count, 1)) return nullptr;
+  Node* n = pop_free_node();
+  if (!n) return nullptr;
+  n->type = FIXNUM;
+  n->pair.cdr = NIL;
+  n->int_value = number;
+  return n;
+}
+
 // The end of a SUBR call whose arguments are in the unfinished frame.
 [[gnu::always_inline]] inline Node* finish_subr_call(Node* fun, Node** frame, int count) {
   Node* value;
@@ -139,6 +152,10 @@ namespace {
       arg_sp = frame;
       return value;
     case DIRECT_NEW_FIXNUM:  // the node may collect: the frame is current meanwhile
+      if (Node* n = fixnum_made_unseen(frame, count, number)) {
+        arg_sp = frame;
+        return n;
+      }
       finish_frame(frame, count);
       value = make_fixnum(number);
       pop_frame();
@@ -414,6 +431,7 @@ Node* run_direct(const FormCode* c) {
     case DIRECT_VALUE:
       return value;
     case DIRECT_NEW_FIXNUM:
+      if (Node* n = fixnum_made_unseen(arg_sp, N, number)) return n;
       push_frame_of(fun, values, N);
       value = make_fixnum(number);
       pop_frame();
@@ -466,6 +484,7 @@ Node* run_op(const FormCode* c) {
     case DIRECT_VALUE:
       return value;
     case DIRECT_NEW_FIXNUM:  // common in counting loops: inline
+      if (Node* n = fixnum_made_unseen(arg_sp, N, number)) return n;
       push_frame_of(c->fun, values, N);
       value = make_fixnum(number);
       pop_frame();
