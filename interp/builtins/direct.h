@@ -341,9 +341,9 @@ inline bool search(Node** args, int count, Node** value) {
   });
 }
 
-// Whether nodes new nodes can all be taken from the free list, so that making them cannot
-// collect, and the frame that starts at frame would be finished without a node for its link or
-// count: then nothing could ever see that frame, and it need not be finished.
+// Whether the count of new nodes asked for can all be taken from the free list, so that making them
+// cannot collect, and the frame that starts at frame would be finished without a node for its link
+// or count: then nothing could ever see that frame, and it need not be finished.
 inline bool made_unseen(Node** frame, int count, int32_t nodes) {
   return !GC_STRESS && free_count >= nodes && frame - frame_ptr <= FIXNUM_CACHE_HIGH &&
          count <= FIXNUM_CACHE_HIGH;
