@@ -675,6 +675,13 @@ Node* run_quote_form(const FormCode* c) {
   return c->args()[0].form;
 }
 
+// QUOTE as a pure form: the caller has found room for the frame it would check for.
+bool pure_quote(const FormCode* c, Node** value) {
+  if (sym_function(c->head) != c->fun) return false;
+  *value = c->args()[0].form;
+  return true;
+}
+
 // A pure value form's value may be had without the SETQ frame: nothing could see that frame
 // while the value is computed, and the assignment cannot fail. Making the frame allocates
 // nothing unless it starts too far above the one before for its link to be a shared number.
@@ -891,6 +898,11 @@ void choose_runner(FormCode* c) {
   c->run = c->head ? run_code : run_walk;
   c->pure = nullptr;
   if (!c->head) return;
+  if (c->head == s_QUOTE && c->pure_evals != NOT_PURE) {
+    c->run = run_quote_form;
+    c->pure = pure_quote;
+    return;
+  }
   if (c->pure_evals == NOT_PURE) {
     Node* fun = sym_function(c->head);
     if (!fun) return;

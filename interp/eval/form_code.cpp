@@ -6,6 +6,7 @@
 
 #include "builtins/direct.h"
 #include "eval/errors.h"
+#include "symbols/builtin_list.h"
 #include "symbols/system_symbols.h"
 
 uint32_t code_epoch = 0;
@@ -85,6 +86,16 @@ bool frameless_function(Node* sym) {
 // What the walking evaluator would evaluate and push for the arguments when the call and all
 // calls among its arguments are direct built-ins (see FormCode).
 void find_purity(FormCode* c) {
+  if (c->head == s_QUOTE && c->count == 1) {
+    // Evaluated with no frame, when there is room for one: its value is its datum.
+    Node* fun = sym_function(c->head);
+    if (fun && fun->type == FSUBR && fun->subr.handler == builtin_quote) {
+      c->pure_evals = 0;
+      c->pure_stack = 4;
+      c->fun = fun;
+    }
+    return;
+  }
   if (!c->head || c->count == 0 || c->count > 2 || !frameless_function(c->head)) return;
   int32_t evals = 0;
   int32_t stack = 3 + c->count;
