@@ -689,7 +689,15 @@ Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
   if (!head_unchanged(c)) return run_code(c);
   const ArgCode& a = c->args()[1];
-  if (c->pure_backoff > 0) {
+  if (a.kind <= ARG_CONSTANT) {  // a bound variable's value or a constant: nothing can fail
+    Node* value = a.kind == ARG_CONSTANT ? a.form : env_value(a.form);
+    if (value != unbound_marker && sample_counter > 2 && arg_sp + 5 <= arg_limit &&
+        arg_sp - frame_ptr <= FIXNUM_CACHE_HIGH) {
+      --sample_counter;
+      set_env_value(c->args()[0].form, value);
+      return value;
+    }
+  } else if (c->pure_backoff > 0) {
     --c->pure_backoff;
   } else if (a.kind == ARG_FORM && a.code->pure && a.code->pure_evals + 1 < sample_counter &&
              arg_sp + 5 + a.code->pure_stack <= arg_limit &&
