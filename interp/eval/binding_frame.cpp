@@ -72,5 +72,7 @@ void mark_binding_frames() {
       }
     }
     mark_node(f->outer);
+    mark_node(f->caller_env);
+    mark_node(f->caller_fenv);
   }
 }

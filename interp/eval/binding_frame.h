@@ -34,6 +34,10 @@ struct BindingFrame {
   Node* first_pair;    // once consed, the pair of the oldest binding (DOLIST and DOTIMES set it)
   BindingFrame* previous;
   BindingFrame* next_to_cons;  // while frames are consed: the one inside this one
+  // A closure call's frame: the environments of the caller, restored when the call ends, which
+  // the frame keeps alive meanwhile; NIL in other frames.
+  Node* caller_env;
+  Node* caller_fenv;
   Node* symbols[BINDING_FRAME_SLOTS];
   Node* values[BINDING_FRAME_SLOTS];
 };
@@ -49,6 +53,8 @@ inline void begin_binding_frame(BindingFrame* f, Node* outer) {
   f->outer = outer;
   f->materialized = NIL;
   f->first_pair = NIL;
+  f->caller_env = NIL;
+  f->caller_fenv = NIL;
   f->previous = binding_frames;
   binding_frames = f;
 }

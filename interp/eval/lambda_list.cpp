@@ -306,15 +306,13 @@ bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
 
 }  // namespace
 
-// The parameters are bound in a BindingFrame in front of env, kept alive by the frame.
+// The parameters are bound in a BindingFrame in front of env, kept alive by the frame, as are
+// the caller's environments.
 Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
-  Node* saved_env = var_env;
-  Node* saved_fenv = fun_env;
-  check_eval_room(2);
-  protect_keep(&saved_env);
-  protect_keep(&saved_fenv);
   BindingFrame frame;
   begin_binding_frame(&frame, env);
+  frame.caller_env = var_env;
+  frame.caller_fenv = fun_env;
   var_env = &frame.node;
   fun_env = vec_ref(closure, CLO_FENV);
   if (!bind_into_slots(&frame, closure, count, first)) bind_args(closure, count, first);
@@ -334,9 +332,8 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
     value = eval_body(vec_ref(closure, CLO_BODY));
   }
   end_binding_frame(&frame);
-  var_env = saved_env;
-  fun_env = saved_fenv;
-  unprotect(2);
+  var_env = frame.caller_env;
+  fun_env = frame.caller_fenv;
   return value;
 }
 
