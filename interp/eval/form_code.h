@@ -97,10 +97,16 @@ inline const FormCode* code_of(const Node* form) {
 
 void choose_runner(FormCode* c);  // eval.cpp, once the code is complete
 
+// Whether the cons has a code: the field of a cons is cleared whenever its code is discarded.
+inline bool has_code(const Node* form) {
+  uint32_t i = form->code;
+  return i != 0 && i <= code_end;
+}
+
 // Analyses the body of a closure unless it has a code already or analysis is off.
 void analyse_body_slow(Node* body);
 inline void analyse_body(Node* body) {
-  if (consp(body) && !code_of(body)) analyse_body_slow(body);
+  if (consp(body) && !has_code(body)) analyse_body_slow(body);
 }
 
 // Forgets every code without clearing the conses: at start-up and when the heap is replaced, whose
