@@ -50,35 +50,36 @@ void run_body(Node** body, int count, bool labels) {
     run_plain_statements(body, count);
 }
 
+// The step form of a binding of a DO binding list, with its symbol in *sym; null for a binding
+// without one. A binding whose head is not a symbol is its error.
+inline Node* step_of(Node* binding, Node** sym) {
+  if (!consp(binding)) return nullptr;
+  *sym = binding->pair.car;
+  if (!symbolp(*sym)) lisp_error("bad argument type", *sym);
+  Node* rest = binding->pair.cdr;
+  if (!consp(rest) || !consp(rest->pair.cdr)) return nullptr;
+  return rest->pair.cdr->pair.car;
+}
+
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
 // values first and then the assignments, in the reverse of the binding order. The pending
 // (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
 // frame under construction does, so a step allocates nothing of its own. The newest value waits
 // in a register until the next step form is found (finding it evaluates nothing), so the last
 // one, assigned first, never goes on the stack. *cursor is a protected cell of the caller's,
-// which holds the rest of the list while it is walked: a step form may change the list. It is
-// NIL again at the end.
-void do_steps(Node* bindings, bool parallel, Node** cursor) {
+// which holds the cell of the binding whose step form runs: a step form may change the list,
+// and the walk goes on from that cell's rest. It is NIL again at the end.
+void do_steps_parallel(Node* bindings, Node** cursor) {
   Node** pending = arg_sp;
-  Node* held = NIL;  // in parallel: the value of the symbol on top of the stack, once there is one
-  for (*cursor = bindings; consp(*cursor); *cursor = (*cursor)->pair.cdr) {
-    Node* binding = (*cursor)->pair.car;
-    if (!consp(binding)) continue;
-    Node* sym = binding->pair.car;
-    if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
-    Node* rest = binding->pair.cdr;
-    if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
-    Node* step = rest->pair.cdr->pair.car;
-    if (parallel) {
-      if (arg_sp > pending) arg_push(held);
-      arg_push(sym);  // the step form may cut an uninterned symbol out of the list
-      held = eval(step);
-    } else {
-      protect_keep(&sym);
-      Node* value = eval(step);
-      set_env_value(sym, value);
-      unprotect();
-    }
+  Node* held = NIL;  // the value of the symbol on top of the stack, once there is one
+  for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
+    Node* sym;
+    Node* step = step_of(cell->pair.car, &sym);
+    if (!step) continue;
+    if (arg_sp > pending) arg_push(held);
+    arg_push(sym);  // the step form may cut an uninterned symbol out of the list
+    *cursor = cell;
+    held = eval(step);
   }
   *cursor = NIL;
   if (arg_sp == pending) return;
@@ -88,6 +89,20 @@ void do_steps(Node* bindings, bool parallel, Node** cursor) {
     arg_sp -= 2;
     set_env_value(arg_sp[0], arg_sp[1]);
   }
+}
+
+void do_steps_sequential(Node* bindings, Node** cursor) {
+  for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
+    Node* sym;
+    Node* step = step_of(cell->pair.car, &sym);
+    if (!step) continue;
+    *cursor = cell;
+    protect_keep(&sym);
+    Node* value = eval(step);
+    set_env_value(sym, value);
+    unprotect();
+  }
+  *cursor = NIL;
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -138,50 +153,55 @@ Node* prog_common(bool sequential) {
   return value;
 }
 
-struct DoLoop {
-  Node* bindings;
-  Node* end_clause;
-  Node** body;
-  int body_count;
-  bool labels;
-  bool sequential;
-};
-
-Node* do_work(const DoLoop* loop, Node** cursor) {
-  BindingFrame frame;
-  begin_binding_form(&frame, loop->bindings, loop->sequential);
-  Node* test = safe_car(loop->end_clause);
+// The loop of DO and DO*, whose binding list and end clause the argument registers have just
+// passed: the frame's slots hold them, and Lisp code cannot change those. A routine of its own,
+// so that what the loop keeps lives in registers, not in the frame of the routine that holds the
+// resumption point; the cells it protects are dropped by the landing of a transfer.
+template <bool sequential>
+inline Node* do_loop(BindingFrame* frame) {
+  Node** const body = arg_cursor;
+  // The body's count and whether it has labels in one word, so that the loop's state fits in the
+  // registers that calls keep: its routine's frame then holds little more than its protected cells.
+  const unsigned shape =
+      static_cast<unsigned>(arg_count) << 1 | (has_labels(body, arg_count) ? 1u : 0u);
+  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
+  protect(&cursor);
+  begin_binding_form(frame, body[-2], sequential);
+  Node* test = safe_car(body[-1]);
   protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
-    if (loop->body_count > 0) run_body(loop->body, loop->body_count, loop->labels);
-    do_steps(loop->bindings, !loop->sequential, cursor);
+    if (shape >= 2) run_body(body, static_cast<int>(shape >> 1), (shape & 1) != 0);
+    if (sequential)
+      do_steps_sequential(body[-2], &cursor);
+    else
+      do_steps_parallel(body[-2], &cursor);
   }
-  unprotect();
-  Node* value = eval_body(safe_cdr(loop->end_clause));
-  end_binding_form(&frame);
+  unprotect(2);
+  Node* value = eval_body(safe_cdr(body[-1]));
+  end_binding_form(frame);
   return value;
 }
 
-Node* do_common(bool sequential) {
-  DoLoop loop;
-  loop.bindings = next_list();
-  loop.end_clause = next_list();
-  loop.body = arg_cursor;
-  loop.body_count = arg_count;
-  loop.labels = has_labels(loop.body, loop.body_count);
-  loop.sequential = sequential;
-  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
-  protect(&cursor);
+// DO's loop is a routine of its own. DO*'s stays inline: its sequential step protects one cell
+// more, and apart the two frames would take more native stack than before.
+template <bool sequential>
+[[gnu::noinline]] Node* do_work(BindingFrame* frame) {
+  return do_loop<sequential>(frame);
+}
+template <>
+inline Node* do_work<true>(BindingFrame* frame) {
+  return do_loop<true>(frame);
+}
+
+template <bool sequential>
+Node* do_common() {
+  next_list();  // the binding list and the end clause, read again by do_work
+  next_list();
+  BindingFrame frame;  // here: in do_work it would take more room
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
-  Node* value;
-  if (RESUME_POINT(block)) {
-    value = jump_value;
-  } else {
-    value = do_work(&loop, &cursor);
-  }
+  Node* value = RESUME_POINT(block) ? jump_value : do_work<sequential>(&frame);
   end_context(&block);
-  unprotect();
   return value;
 }
 
@@ -294,8 +314,8 @@ Node* builtin_go() {
 
 Node* builtin_prog() { return prog_common(false); }
 Node* builtin_prog_star() { return prog_common(true); }
-Node* builtin_do() { return do_common(false); }
-Node* builtin_do_star() { return do_common(true); }
+Node* builtin_do() { return do_common<false>(); }
+Node* builtin_do_star() { return do_common<true>(); }
 Node* builtin_dolist() { return counted_loop(false); }
 Node* builtin_dotimes() { return counted_loop(true); }
 
