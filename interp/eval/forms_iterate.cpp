@@ -119,6 +119,7 @@ struct PlannedStep {
 struct StepPlan {
   const BindingFrame* owner;  // the loop's frame
   Node* bindings;             // the list planned
+  uint32_t code;              // its code index when planned
   int32_t collections;        // gc_count when planned
   uint32_t epoch;
   int32_t count;        // of planned steps; -1 when the list could not be planned in this epoch
@@ -214,18 +215,23 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
 }
 
 // The plan of a loop whose frame holds its bindings now, or null when there is no room. A loop
-// that runs again at the same depth finds its plan still there: while no collection has freed a
-// cons the list is the one planned, and while the epoch is the same it is unchanged; its frame,
-// made by the same bindings, has them in the same slots.
+// that runs again at the same depth finds its plan still there: the list is the one planned
+// when it begins at the same cons, which has the same code index and no collection has run
+// since (either alone would do: a cons freed and made again gets a new index when it is
+// analysed again in the same epoch, and every collection but those of the stress build is
+// counted); while the epoch is the same the list is unchanged; and the loop's frame, made by
+// the same bindings, holds them in the same slots.
 [[gnu::noinline]] StepPlan* begin_plan(const BindingFrame* frame, Node* bindings) {
   drop_plans_from(frame);
   StepPlan* plan = new_plan();
   if (!plan) return nullptr;
   plan->owner = frame;
-  if (plan->bindings == bindings && plan->epoch == code_epoch && plan->count >= 0 &&
-      plan->collections == gc_count && gc_count < INT32_MAX)
+  const uint32_t code = consp(bindings) ? bindings->code : 0;
+  if (plan->bindings == bindings && plan->epoch == code_epoch && plan->count >= 0 && code != 0 &&
+      plan->code == code && plan->collections == gc_count && gc_count < INT32_MAX)
     return plan;
   plan->bindings = bindings;
+  plan->code = code;
   plan->collections = gc_count;
   make_plan(plan, bindings);
   return plan;
@@ -273,7 +279,7 @@ inline void do_steps_parallel(StepPlan* plan, Node* bindings, Node** cursor) {
       return;
     }
   }
-  walk_parallel_steps(bindings, arg_sp, NIL, cursor);
+  if (consp(bindings)) walk_parallel_steps(bindings, arg_sp, NIL, cursor);
 }
 
 void do_steps_sequential(Node* bindings, Node** cursor) {
@@ -352,7 +358,8 @@ inline Node* do_loop(BindingFrame* frame) {
   Node* cursor;  // the cell the consed frame took; the steps walk their list in it
   protect(&cursor);
   begin_binding_form(frame, body[-2], sequential);
-  StepPlan* plan = sequential ? nullptr : begin_plan(frame, body[-2]);
+  // A loop without bindings has no steps to plan.
+  StepPlan* plan = sequential || !body[-2] ? nullptr : begin_plan(frame, body[-2]);
   Node* test = safe_car(body[-1]);
   protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
