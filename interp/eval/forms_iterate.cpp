@@ -3,9 +3,14 @@
 //
 // A loop allocates nothing per iteration but the values its forms compute: its block and
 // tagbody are context frames, and the parallel steps of DO wait on the ArgStack.
+#include <climits>
+#include <cstdint>
+#include <new>
+
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
+#include "eval/form_code.h"
 #include "eval/forms.h"
 #include "host/console.h"
 #include "memory/alloc.h"
@@ -50,37 +55,29 @@ void run_body(Node** body, int count, bool labels) {
     run_plain_statements(body, count);
 }
 
+// The step form of a binding of a DO binding list, with its symbol in *sym; null for a binding
+// without one. A binding whose head is not a symbol is its error.
+inline Node* step_of(Node* binding, Node** sym) {
+  if (!consp(binding)) return nullptr;
+  *sym = binding->pair.car;
+  if (!symbolp(*sym)) lisp_error("bad argument type", *sym);
+  Node* rest = binding->pair.cdr;
+  if (!consp(rest) || !consp(rest->pair.cdr)) return nullptr;
+  return rest->pair.cdr->pair.car;
+}
+
 // Assigns the step forms of a DO binding list: sequentially, each at once; in parallel, all
 // values first and then the assignments, in the reverse of the binding order. The pending
 // (symbol, value) pairs of a parallel step wait on the ArgStack, above the current frame as a
 // frame under construction does, so a step allocates nothing of its own. The newest value waits
 // in a register until the next step form is found (finding it evaluates nothing), so the last
 // one, assigned first, never goes on the stack. *cursor is a protected cell of the caller's,
-// which holds the rest of the list while it is walked: a step form may change the list. It is
-// NIL again at the end.
-void do_steps(Node* bindings, bool parallel, Node** cursor) {
-  Node** pending = arg_sp;
-  Node* held = NIL;  // in parallel: the value of the symbol on top of the stack, once there is one
-  for (*cursor = bindings; consp(*cursor); *cursor = (*cursor)->pair.cdr) {
-    Node* binding = (*cursor)->pair.car;
-    if (!consp(binding)) continue;
-    Node* sym = binding->pair.car;
-    if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
-    Node* rest = binding->pair.cdr;
-    if (!consp(rest) || !consp(rest->pair.cdr)) continue;  // no step form
-    Node* step = rest->pair.cdr->pair.car;
-    if (parallel) {
-      if (arg_sp > pending) arg_push(held);
-      arg_push(sym);  // the step form may cut an uninterned symbol out of the list
-      held = eval(step);
-    } else {
-      protect_keep(&sym);
-      Node* value = eval(step);
-      set_env_value(sym, value);
-      unprotect();
-    }
-  }
-  *cursor = NIL;
+// which holds the cell of the binding whose step form runs: a step form may change the list,
+// and the walk goes on from that cell's rest. It is NIL again at the end.
+//
+// assign_pending assigns the pending pairs above pending, the newest value in held, as the walk
+// ends.
+[[gnu::noinline]] void assign_pending(Node** pending, Node* held) {
   if (arg_sp == pending) return;
   --arg_sp;
   set_env_value(*arg_sp, held);
@@ -88,6 +85,215 @@ void do_steps(Node* bindings, bool parallel, Node** cursor) {
     arg_sp -= 2;
     set_env_value(arg_sp[0], arg_sp[1]);
   }
+}
+
+// The walk of the parallel steps from cell on, the steps before it having left their pairs
+// above pending and the newest value in held.
+[[gnu::noinline]] void walk_parallel_steps(Node* cell, Node** pending, Node* held, Node** cursor) {
+  for (; consp(cell); cell = cell->pair.cdr) {
+    Node* sym;
+    Node* step = step_of(cell->pair.car, &sym);
+    if (!step) continue;
+    if (arg_sp > pending) arg_push(held);
+    arg_push(sym);  // the step form may cut an uninterned symbol out of the list
+    *cursor = cell;
+    held = eval(step);
+  }
+  *cursor = NIL;
+  assign_pending(pending, held);
+}
+
+// What the walk of a DO binding list finds, kept while the list stays as it is, so that the
+// steps of each iteration need not walk it. A change of the list is seen through analysed code
+// (eval/form_code.h): while codes exist, changing a cons that has in_code set discards them all,
+// which changes code_epoch. So a plan is made only of such conses while codes exist, and holds as
+// long as code_epoch is the one it was made in; the steps check it after every evaluation and,
+// once it has changed, go on as the walk from where they are.
+struct PlannedStep {
+  Node* cell;  // of the binding list, holding the binding
+  Node* sym;
+  Node* step;
+  int32_t slot;  // of sym's newest binding in the loop's frame when planned, or -1
+};
+
+struct StepPlan {
+  const BindingFrame* owner;  // the loop's frame
+  Node* bindings;             // the list planned
+  uint32_t code;              // its code index when planned
+  int32_t collections;        // gc_count when planned
+  uint32_t epoch;
+  int32_t count;        // of planned steps; -1 when the list could not be planned in this epoch
+  int32_t frame_count;  // bindings in the loop's frame when planned
+  bool in_slots;        // every step's symbol has its newest binding in the loop's frame
+  PlannedStep steps[BINDING_FRAME_SLOTS + 1];  // ended by one whose sym is null
+};
+
+// The plans of the running loops, outermost first, in chunks made when first needed that never
+// move. A loop's frame lies above the frames of the loops inside it on the native stack, so the
+// plans whose frames lie at or below a loop's frame are its own and those of loops that have
+// ended (a transfer may have passed them); a loop drops them when it begins and when it ends.
+// When there is no room, a loop walks its list.
+constexpr int PLAN_CHUNK = 256;
+constexpr int PLAN_CHUNKS = 64;
+StepPlan first_plans[PLAN_CHUNK];  // the usual depths need no more
+StepPlan* plan_chunks[PLAN_CHUNKS] = {first_plans};
+int step_plan_count = 0;
+int plans_used = 0;  // plans below this one have been handed out before
+
+inline StepPlan* plan_at(int i) { return &plan_chunks[i / PLAN_CHUNK][i % PLAN_CHUNK]; }
+
+inline void drop_plans_from(const BindingFrame* frame) {
+  const auto at = reinterpret_cast<uintptr_t>(frame);
+  while (step_plan_count > 0 &&
+         reinterpret_cast<uintptr_t>(plan_at(step_plan_count - 1)->owner) <= at)
+    --step_plan_count;
+}
+[[gnu::noinline]] void end_plan(const BindingFrame* frame) { drop_plans_from(frame); }
+
+// Room for one more plan, or null. A plan handed out for the first time plans nothing yet.
+StepPlan* new_plan() {
+  int i = step_plan_count;
+  if (i == PLAN_CHUNK * PLAN_CHUNKS) return nullptr;
+  StepPlan*& chunk = plan_chunks[i / PLAN_CHUNK];
+  if (!chunk) chunk = new (std::nothrow) StepPlan[PLAN_CHUNK];
+  if (!chunk) return nullptr;
+  ++step_plan_count;
+  StepPlan* plan = &chunk[i % PLAN_CHUNK];
+  if (i >= plans_used) {
+    plans_used = i + 1;
+    plan->bindings = nullptr;
+    plan->count = -1;
+  }
+  return plan;
+}
+
+// Fills plan from the binding list; false when a change of the list read could go unseen, or
+// the list is not the usual kind (bindings whose head is not a symbol are the walk's error).
+bool fill_plan(StepPlan* plan, Node* bindings) {
+  if (code_count == 0) return false;  // no code would be discarded by a change
+  const BindingFrame* f = plan->owner;
+  plan->in_slots = !f->materialized;
+  int32_t n = 0;
+  int cells = 0;
+  for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
+    if (!cell->in_code || ++cells > 64) return false;
+    Node* binding = cell->pair.car;
+    if (!consp(binding)) continue;
+    Node* sym = binding->pair.car;
+    if (!binding->in_code || !symbolp(sym)) return false;
+    Node* rest = binding->pair.cdr;
+    if (!consp(rest)) continue;
+    if (!rest->in_code) return false;
+    Node* last = rest->pair.cdr;
+    if (!consp(last)) continue;
+    if (!last->in_code || n == BINDING_FRAME_SLOTS) return false;
+    PlannedStep& s = plan->steps[n++];
+    s.cell = cell;
+    s.sym = sym;
+    s.step = last->pair.car;
+    s.slot = -1;
+    if (!f->materialized) {
+      for (int32_t i = f->count; --i >= 0;) {
+        if (f->symbols[i] == sym) {
+          s.slot = i;
+          break;
+        }
+      }
+    }
+    if (s.slot < 0) plan->in_slots = false;
+  }
+  plan->steps[n].sym = nullptr;
+  plan->count = n;
+  plan->frame_count = f->count;
+  return true;
+}
+
+// Plans again once code_epoch has changed.
+[[gnu::noinline]] void make_plan(StepPlan* plan, Node* bindings) {
+  plan->epoch = code_epoch;
+  if (!fill_plan(plan, bindings)) plan->count = -1;
+}
+
+// The plan of a loop whose frame holds its bindings now, or null when there is no room. A loop
+// that runs again at the same depth finds its plan still there: the list is the one planned
+// when it begins at the same cons, which has the same code index and no collection has run
+// since (either alone would do: a cons freed and made again gets a new index when it is
+// analysed again in the same epoch, and every collection but those of the stress build is
+// counted); while the epoch is the same the list is unchanged; and the loop's frame, made by
+// the same bindings, holds them in the same slots.
+[[gnu::noinline]] StepPlan* begin_plan(const BindingFrame* frame, Node* bindings) {
+  drop_plans_from(frame);
+  StepPlan* plan = new_plan();
+  if (!plan) return nullptr;
+  plan->owner = frame;
+  const uint32_t code = consp(bindings) ? bindings->code : 0;
+  if (plan->bindings == bindings && plan->epoch == code_epoch && plan->count >= 0 && code != 0 &&
+      plan->code == code && plan->collections == gc_count && gc_count < INT32_MAX)
+    return plan;
+  plan->bindings = bindings;
+  plan->code = code;
+  plan->collections = gc_count;
+  make_plan(plan, bindings);
+  return plan;
+}
+
+// The parallel steps of a plan that holds in this epoch: as walk_parallel_steps, in the same
+// order, with the same stack and the same evaluations. Below the pending pairs lies pending,
+// found again from their number, so that little is kept across the evaluations. The values go
+// straight into the loop's frame when that is the current environment, not forwarding and
+// holding the bindings it held when planned (so that each slot is still its symbol's newest
+// binding); else they are assigned as any assignment.
+inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
+  const PlannedStep* s = plan->steps;
+  if (!s->sym) return;  // no step forms
+  Node* held;
+  for (;;) {
+    arg_push(s->sym);
+    *cursor = s->cell;
+    held = eval(s->step);
+    if (!(++s)->sym || code_epoch != plan->epoch) break;
+    arg_push(held);
+  }
+  Node** const pending = arg_sp - (2 * (s - plan->steps) - 1);
+  if (code_epoch != plan->epoch) {  // the list may have changed: the walk goes on from here
+    walk_parallel_steps((*cursor)->pair.cdr, pending, held, cursor);
+    return;
+  }
+  *cursor = NIL;
+  BindingFrame* f = const_cast<BindingFrame*>(plan->owner);
+  if (!plan->in_slots || var_env != &f->node || f->materialized || f->count != plan->frame_count) {
+    assign_pending(pending, held);
+    return;
+  }
+  f->values[(--s)->slot] = held;
+  for (Node** value = arg_sp - 2; value > pending; value -= 2) f->values[(--s)->slot] = *value;
+  arg_sp = pending;
+}
+
+// The steps of an iteration of DO: planned while the plan holds, else walked.
+inline void do_steps_parallel(StepPlan* plan, Node* bindings, Node** cursor) {
+  if (plan) {
+    if (plan->epoch != code_epoch) make_plan(plan, bindings);
+    if (plan->count >= 0) {
+      run_planned_steps(plan, cursor);
+      return;
+    }
+  }
+  if (consp(bindings)) walk_parallel_steps(bindings, arg_sp, NIL, cursor);
+}
+
+void do_steps_sequential(Node* bindings, Node** cursor) {
+  for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
+    Node* sym;
+    Node* step = step_of(cell->pair.car, &sym);
+    if (!step) continue;
+    *cursor = cell;
+    protect_keep(&sym);
+    Node* value = eval(step);
+    set_env_value(sym, value);
+    unprotect();
+  }
+  *cursor = NIL;
 }
 
 // A loop whose body may evaluate nothing polls for the break keys as eval would, so that it
@@ -138,50 +344,61 @@ Node* prog_common(bool sequential) {
   return value;
 }
 
-struct DoLoop {
-  Node* bindings;
-  Node* end_clause;
-  Node** body;
-  int body_count;
-  bool labels;
-  bool sequential;
-};
-
-Node* do_work(const DoLoop* loop, Node** cursor) {
-  BindingFrame frame;
-  begin_binding_form(&frame, loop->bindings, loop->sequential);
-  Node* test = safe_car(loop->end_clause);
+// The loop of DO and DO*, whose binding list and end clause the argument registers have just
+// passed: the frame's slots hold them, and Lisp code cannot change those. A routine of its own,
+// so that what the loop keeps lives in registers, not in the frame of the routine that holds the
+// resumption point; the cells it protects are dropped by the landing of a transfer.
+template <bool sequential>
+inline Node* do_loop(BindingFrame* frame) {
+  Node** const body = arg_cursor;
+  // The body's count and whether it has labels in one word, so that the loop's state fits in the
+  // registers that calls keep: its routine's frame then holds little more than its protected cells.
+  const unsigned shape =
+      static_cast<unsigned>(arg_count) << 1 | (has_labels(body, arg_count) ? 1u : 0u);
+  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
+  protect(&cursor);
+  begin_binding_form(frame, body[-2], sequential);
+  // A loop without bindings has no steps to plan.
+  StepPlan* plan = sequential || !body[-2] ? nullptr : begin_plan(frame, body[-2]);
+  Node* test = safe_car(body[-1]);
   protect_keep(&test);   // read once; the loop may change the end clause it came from
   while (!eval(test)) {  // a NIL test loops until a transfer leaves
-    if (loop->body_count > 0) run_body(loop->body, loop->body_count, loop->labels);
-    do_steps(loop->bindings, !loop->sequential, cursor);
+    if (shape >= 2) run_body(body, static_cast<int>(shape >> 1), (shape & 1) != 0);
+    if (sequential) {
+      do_steps_sequential(body[-2], &cursor);
+      continue;
+    }
+    do_steps_parallel(plan, body[-2], &cursor);
   }
-  unprotect();
-  Node* value = eval_body(safe_cdr(loop->end_clause));
-  end_binding_form(&frame);
+  unprotect(2);
+  Node* value = eval_body(safe_cdr(body[-1]));
+  end_binding_form(frame);
+  if (plan) end_plan(frame);
   return value;
 }
 
-Node* do_common(bool sequential) {
-  DoLoop loop;
-  loop.bindings = next_list();
-  loop.end_clause = next_list();
-  loop.body = arg_cursor;
-  loop.body_count = arg_count;
-  loop.labels = has_labels(loop.body, loop.body_count);
-  loop.sequential = sequential;
-  Node* cursor;  // the cell the consed frame took; the steps walk their list in it
-  protect(&cursor);
+// DO's loop is a routine of its own. DO*'s stays inline: its sequential step protects one cell
+// more, and apart the two frames would take more native stack than before.
+template <bool sequential>
+[[gnu::noinline]] Node* do_work(BindingFrame* frame) {
+  return do_loop<sequential>(frame);
+}
+template <>
+inline Node* do_work<true>(BindingFrame* frame) {
+  return do_loop<true>(frame);
+}
+
+template <bool sequential>
+Node* do_common() {
+  next_list();  // the binding list and the end clause, read again by do_work
+  next_list();
+  BindingFrame frame;  // here: in do_work it would take more room
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
-  Node* value;
-  if (RESUME_POINT(block)) {
-    value = jump_value;
-  } else {
-    value = do_work(&loop, &cursor);
-  }
+  // After a transfer to the block, the loop's plan is left to be dropped by the next loop that
+  // begins or ends at or above its frame.
+  Node* value = RESUME_POINT(block) ? jump_value : do_work<sequential>(&frame);
   end_context(&block);
-  unprotect();
   return value;
 }
 
@@ -294,8 +511,8 @@ Node* builtin_go() {
 
 Node* builtin_prog() { return prog_common(false); }
 Node* builtin_prog_star() { return prog_common(true); }
-Node* builtin_do() { return do_common(false); }
-Node* builtin_do_star() { return do_common(true); }
+Node* builtin_do() { return do_common<false>(); }
+Node* builtin_do_star() { return do_common<true>(); }
 Node* builtin_dolist() { return counted_loop(false); }
 Node* builtin_dotimes() { return counted_loop(true); }
 
