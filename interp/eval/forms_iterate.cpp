@@ -170,7 +170,7 @@ StepPlan* new_plan() {
 // Fills plan from the binding list; false when a change of the list read could go unseen, or
 // the list is not the usual kind (bindings whose head is not a symbol are the walk's error).
 bool fill_plan(StepPlan* plan, Node* bindings) {
-  if (code_count == 0) return false;  // no code would be discarded by a change
+  if (code_end == 0) return false;  // no code would be discarded by a change
   const BindingFrame* f = plan->owner;
   plan->in_slots = !f->materialized;
   int32_t n = 0;
