@@ -90,6 +90,26 @@ NodeSegment* new_node_segment(int32_t n) {
   return seg;
 }
 
+NodeSegment* new_free_node_segment(int32_t n) {
+  if (n < 0) return nullptr;
+  // Each node is written whole here, so the block need not be zero-filled first.
+  auto* seg = static_cast<NodeSegment*>(malloc(segment_bytes(n)));
+  if (!seg) return nullptr;
+  seg->count = n;
+  seg->next = nullptr;
+  seg->nodes = reinterpret_cast<Node*>(seg + 1);
+  Node* list = free_list;
+  for (Node *node = seg->nodes, *end = node + n; node < end; ++node) {
+    clear_node_header(node);
+    node->pair.car = NIL;
+    node->pair.cdr = list;
+    list = node;
+  }
+  free_list = list;
+  link_node_segment(seg);
+  return seg;
+}
+
 void reset_stacks() {
   eval_sp = eval_top;
   arg_sp = arg_base;

@@ -114,6 +114,9 @@ Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers pr
 NodeSegment* new_node_segment(int32_t n);       // allocate_node_segment, then link_node_segment
 NodeSegment* allocate_node_segment(int32_t n);  // a zero-filled block outside the heap, or null
 void link_node_segment(NodeSegment* seg);       // appends it to the heap and counts its nodes
+// A segment of n free nodes linked into the heap and onto the free list, last node first, as
+// add_segment_to_free_list leaves a zero-filled one; null when the host refuses the memory.
+NodeSegment* new_free_node_segment(int32_t n);
 
 // The nodes of the two preallocated segments, set whenever the segments are made.
 extern Node* fixnum_nodes;
