@@ -359,11 +359,92 @@ template <bool OnCars, bool Collect, bool ByBuiltin>
   return Collect ? result : first;
 }
 
-// Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
-// reverses it; elements for which (predicate element pivot-element) is false go after the
-// pivot. The caller's cell keeps the list (whose first cons becomes the pivot) reachable; the
-// three cells here hold the unread rest and the two partitions.
-Node* sort_list(Node* list, Node* predicate) {
+// Counts SORT's partition steps that may have called the predicate, which may change any cons.
+uint64_t sort_predicate_calls = 0;
+
+// The comparison of two fixnums that a call of predicate would make through a built-in, or
+// NOT_DIRECT. It holds until Lisp code runs, since only Lisp code can redefine the predicate.
+direct_builtins::Op fixnum_comparison_of(Node* predicate) {
+  using namespace direct_builtins;
+  Node* f = symbolp(predicate) ? sym_function(predicate) : predicate;
+  if (type_of(f) != SUBR) return NOT_DIRECT;
+  uint32_t slot = static_cast<uint32_t>(f->subr.slot);
+  if (slot >= FUNCTION_TABLE_SIZE) return NOT_DIRECT;
+  bool truth;
+  return compares_fixnums(ops[slot], 0, 0, &truth) ? ops[slot] : NOT_DIRECT;
+}
+
+template <direct_builtins::Op Comparison>
+inline bool fixnum_compare(int32_t a, int32_t b) {
+  bool truth = false;
+  direct_builtins::compares_fixnums(Comparison, a, b, &truth);
+  return truth;
+}
+
+// SORT's partition step: moves the conses from *rest onto *smaller or *larger by whether
+// (predicate element pivot-element) holds, answering from the fixnums while the predicate's
+// comparison is Comparison (NOT_DIRECT: a call for every pair). Pushing onto a partition's
+// front reverses it. When a call leaves the predicate comparing otherwise, returns the new
+// comparison with *rest at the cons still to be placed; else places all and returns Comparison.
+// The three cells are protected, and only a call can collect or run Lisp code, so the walk
+// keeps its state in locals and stores it into the cells before each call.
+template <direct_builtins::Op Comparison>
+[[gnu::noinline]] direct_builtins::Op partition_by(Node* pivot, Node* predicate, Node** rest_cell,
+                                                   Node** smaller_cell, Node** larger_cell) {
+  using namespace direct_builtins;
+  Node* rest = *rest_cell;
+  Node* smaller = *smaller_cell;
+  Node* larger = *larger_cell;
+  Node* pivot_element = car(pivot);
+  bool pivot_fixnum = fixnump(pivot_element);
+  Op comparison = Comparison;
+  while (consp(rest)) {
+    Node* element = car(rest);
+    bool before;
+    if (Comparison != NOT_DIRECT && pivot_fixnum && fixnump(element)) {
+      before = fixnum_compare<Comparison>(fixval(element), fixval(pivot_element));
+    } else {
+      *rest_cell = rest;
+      *smaller_cell = smaller;
+      *larger_cell = larger;
+      ++sort_predicate_calls;
+      if (Comparison == NOT_DIRECT) {
+        before = test2_holds(predicate, element, pivot_element);
+      } else {
+        before = apply_test2(predicate, element, pivot_element) != NIL;
+        comparison = fixnum_comparison_of(predicate);
+      }
+      pivot_element = car(pivot);  // the call may have changed it
+      pivot_fixnum = fixnump(pivot_element);
+    }
+    Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
+    if (before) {
+      set_cdr(rest, smaller);
+      smaller = rest;
+    } else {
+      set_cdr(rest, larger);
+      larger = rest;
+    }
+    rest = next;
+    if (Comparison != NOT_DIRECT && comparison != Comparison) break;
+  }
+  *rest_cell = rest;
+  *smaller_cell = smaller;
+  *larger_cell = larger;
+  return comparison;
+}
+
+// Quicksort on the list's own conses: elements for which (predicate element pivot-element) is
+// false go after the pivot. The caller's cell keeps the list (whose first cons becomes the
+// pivot) reachable; the three cells here hold the unread rest and the two partitions. *last is
+// set to the result's last cons, or to NIL where a predicate call may have changed the conses
+// since it was found: then the caller finds it by walking, as it would without it.
+Node* sort_list(Node* list, Node* predicate, Node** last) {
+  using namespace direct_builtins;
+  if (!consp(list) || !consp(cdr(list))) {  // sorted as it is
+    *last = list;
+    return list;
+  }
   check_native_stack();
   Node* rest;
   Node* smaller;
@@ -372,33 +453,51 @@ Node* sort_list(Node* list, Node* predicate) {
   protect(&rest);
   protect(&smaller);
   protect(&larger);
-  Node* result = list;
-  if (consp(list) && consp(cdr(list))) {
-    Node* pivot = list;
-    rest = cdr(list);
-    while (consp(rest)) {
-      bool before = test2_holds(predicate, car(rest), car(pivot));
-      Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
-      if (before) {
-        set_cdr(rest, smaller);
-        smaller = rest;
-      } else {
-        set_cdr(rest, larger);
-        larger = rest;
-      }
-      rest = next;
+  Node* pivot = list;
+  rest = cdr(list);
+  Op comparison = fixnum_comparison_of(predicate);
+  while (consp(rest)) {
+    switch (comparison) {
+      case LESS:
+        comparison = partition_by<LESS>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      case GREATER:
+        comparison = partition_by<GREATER>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      case LESS_OR_EQUAL:
+        comparison = partition_by<LESS_OR_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      case GREATER_OR_EQUAL:
+        comparison = partition_by<GREATER_OR_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      case NUM_EQUAL:
+        comparison = partition_by<NUM_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      case NUM_NOT_EQUAL:
+        comparison = partition_by<NUM_NOT_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
+        break;
+      default:
+        comparison = partition_by<NOT_DIRECT>(pivot, predicate, &rest, &smaller, &larger);
+        break;
     }
-    smaller = sort_list(smaller, predicate);
-    larger = sort_list(larger, predicate);
-    set_cdr(pivot, larger);
-    if (smaller == NIL) {
-      result = pivot;
-    } else {
-      Node* last = smaller;
-      while (consp(cdr(last))) last = cdr(last);
-      set_cdr(last, pivot);
-      result = smaller;
+  }
+  const uint64_t calls_before_smaller = sort_predicate_calls;
+  Node* smaller_last;
+  smaller = sort_list(smaller, predicate, &smaller_last);
+  const uint64_t calls_before_larger = sort_predicate_calls;
+  Node* larger_last;
+  larger = sort_list(larger, predicate, &larger_last);
+  set_cdr(pivot, larger);
+  *last = larger == NIL ? pivot : sort_predicate_calls == calls_before_larger ? larger_last : NIL;
+  Node* result = pivot;
+  if (smaller != NIL) {
+    Node* end = sort_predicate_calls == calls_before_smaller ? smaller_last : NIL;
+    if (end == NIL) {
+      end = smaller;
+      while (consp(cdr(end))) end = cdr(end);
     }
+    set_cdr(end, pivot);
+    result = smaller;
   }
   unprotect(3);
   return result;
@@ -760,5 +859,6 @@ Node* builtin_sort() {
   Node* list = next_list();
   Node* predicate = next_arg();
   last_arg();
-  return sort_list(list, predicate);
+  Node* last;
+  return sort_list(list, predicate, &last);
 }
