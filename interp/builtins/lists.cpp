@@ -84,6 +84,12 @@ inline void make_frame_current(Node** frame, int count) {
       arg_sp = frame;
       return true;
     case DIRECT_NEW_FIXNUM:
+      // A node on the free list is taken without a collection, so nothing could see the frame.
+      if (Node* n = new_fixnum_without_collection(number)) {
+        *value = n;
+        arg_sp = frame;
+        return true;
+      }
       make_frame_current(frame, count);
       *value = make_fixnum(number);
       pop_frame();
@@ -314,20 +320,55 @@ Node* substitute(const Substitution& s, Node* tree) {
   return result;
 }
 
+// The next mapping frame's arguments, at frame + 3 (the frame begun at the top of the stack,
+// its first three slots filled): the cars (OnCars) or the conses at each list's position, each
+// position stepped on. False, with the frame not pushed, once a list has ended; the positions
+// of the lists before it have been stepped on then.
+template <bool OnCars>
+[[gnu::always_inline]] inline bool next_map_arguments(Node** frame, Node** lists, int count) {
+  for (int i = 0; i < count; ++i) {
+    Node* list = lists[i];
+    if (!consp(list)) return false;
+    if (frame + 3 + i >= arg_limit) arg_stack_overflow();
+    frame[3 + i] = OnCars ? list->pair.car : list;
+    lists[i] = list->pair.cdr;
+  }
+  arg_sp = frame + 3 + count;
+  return true;
+}
+
+// The call of the current mapping frame, as apply_frame makes it; a LAMBDA closure, or a symbol
+// naming one, is called here without apply_frame's dispatch.
+inline Node* apply_map_frame(Node** frame, int count) {
+  Node* f = frame[1];
+  if (symbolp(f)) f = sym_function(f);
+  if (!closurep(f) || vec_ref(f, CLO_KIND) != s_LAMBDA) return apply_frame(count);
+  frame[1] = f;  // as apply_frame stores it
+  Node* value = call_closure(f, count, frame + 3);
+  pop_frame();
+  return value;
+}
+
+// Appends value to the list being collected whose first cons is *head and last is tail. The
+// list is in no frame and no form until it is returned, so its conses are linked directly.
+inline void append_collected(Node** head, Node** tail, Node* value) {
+  Node* cell = make_cons(value, NIL);
+  if (*tail)
+    (*tail)->pair.cdr = cell;
+  else
+    *head = cell;
+  *tail = cell;
+}
+
 // MAPC, MAPCAR, MAPL and MAPLIST. The current position in each list is kept in scratch slots
 // pushed on the ArgStack above this built-in's frame: the collector marks them, each call
 // frame's link steps over them, and an error landing restores arg_sp past them. A mapping of a
 // built-in asks for direct answers (ByBuiltin); one of a closure does not, and keeps the smaller
-// native frame that every call recursing through the mapped function stacks up.
-template <bool OnCars, bool Collect, bool ByBuiltin>
-[[gnu::noinline]] Node* map_lists() {
-  Node* function = next_arg();
-  Node* first = next_list();
-  Node** lists = arg_sp;
-  arg_push(first);
-  while (more_args()) arg_push(next_list());
-  int count = static_cast<int>(arg_sp - lists);
-
+// native frame that every call recursing through the mapped function stacks up. One list is
+// the common case, and has its own loop (Count 1; 0 for any number).
+template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
+[[gnu::noinline]] Node* map_lists_of(Node* function, Node* first, Node** lists, int count) {
+  if (Count) count = Count;
   Node* result;
   Node* tail = NIL;  // reachable from result
   protect(&result);
@@ -337,26 +378,29 @@ template <bool OnCars, bool Collect, bool ByBuiltin>
     frame[0] = NIL;
     frame[1] = function;
     frame[2] = NIL;
-    int i = 0;
-    for (; i < count; ++i) {
-      Node* list = lists[i];
-      if (!consp(list)) break;
-      if (frame + 3 + i >= arg_limit) arg_stack_overflow();
-      frame[3 + i] = OnCars ? car(list) : list;
-      lists[i] = cdr(list);
-    }
-    if (i < count) break;  // the frame was never pushed
-    arg_sp = frame + 3 + count;
+    if (!next_map_arguments<OnCars>(frame, lists, count)) break;
     Node* value;
     if (!ByBuiltin || !answered_directly(frame, count, &value)) {
       make_frame_current(frame, count);
-      value = apply_frame(count);
+      value = ByBuiltin ? apply_frame(count) : apply_map_frame(frame, count);
     }
-    if (Collect) append_element(&result, &tail, value);
+    if (Collect) append_collected(&result, &tail, value);
   }
   unprotect();
   arg_sp = lists;
   return Collect ? result : first;
+}
+
+template <bool OnCars, bool Collect, bool ByBuiltin>
+Node* map_lists() {
+  Node* function = next_arg();
+  Node* first = next_list();
+  Node** lists = arg_sp;
+  arg_push(first);
+  while (more_args()) arg_push(next_list());
+  int count = static_cast<int>(arg_sp - lists);
+  return count == 1 ? map_lists_of<OnCars, Collect, ByBuiltin, 1>(function, first, lists, 1)
+                    : map_lists_of<OnCars, Collect, ByBuiltin, 0>(function, first, lists, count);
 }
 
 // Counts SORT's partition steps that may have called the predicate, which may change any cons.

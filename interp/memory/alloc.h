@@ -140,6 +140,18 @@ inline Node* pop_free_node() {
   return NIL;
 }
 
+// A new FIXNUM made as make_big_fixnum makes it, when the free list has a node for it; else NIL,
+// and nothing is made: making it could collect (always so in the stress build).
+inline Node* new_fixnum_without_collection(int32_t n) {
+  Node* node = pop_free_node();
+  if (node) {
+    node->type = FIXNUM;
+    node->pair.cdr = NIL;
+    node->int_value = n;
+  }
+  return node;
+}
+
 // A new cons; protects a and d itself while it may collect. The free-list case is inline.
 inline Node* make_cons(Node* a, Node* d) {
   if (Node* n = pop_free_node()) {
