@@ -1,4 +1,5 @@
 // Core built-ins: evaluation and application, macro expansion, predicates, equality, arrays.
+#include "builtins/frame_call.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "symbols/args.h"
@@ -16,8 +17,9 @@ Node* builtin_apply() {
   Node* fun = next_arg();
   Node* list = next_list();
   last_arg();
+  Node** frame = arg_sp;
   int count = push_args(fun, list);
-  return apply_frame(count);
+  return apply_current_frame(frame, count);
 }
 
 Node* builtin_funcall() {
@@ -29,7 +31,7 @@ Node* builtin_funcall() {
     ++count;
   }
   finish_frame(frame, count);
-  return apply_frame(count);
+  return apply_current_frame(frame, count);
 }
 
 namespace {

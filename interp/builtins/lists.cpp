@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "builtins/direct.h"
+#include "builtins/frame_call.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/console.h"
@@ -337,18 +338,6 @@ template <bool OnCars>
   return true;
 }
 
-// The call of the current mapping frame, as apply_frame makes it; a LAMBDA closure, or a symbol
-// naming one, is called here without apply_frame's dispatch.
-inline Node* apply_map_frame(Node** frame, int count) {
-  Node* f = frame[1];
-  if (symbolp(f)) f = sym_function(f);
-  if (!closurep(f) || vec_ref(f, CLO_KIND) != s_LAMBDA) return apply_frame(count);
-  frame[1] = f;  // as apply_frame stores it
-  Node* value = call_closure(f, count, frame + 3);
-  pop_frame();
-  return value;
-}
-
 // Appends value to the list being collected whose first cons is *head and last is tail. The
 // list is in no frame and no form until it is returned, so its conses are linked directly.
 inline void append_collected(Node** head, Node** tail, Node* value) {
@@ -382,7 +371,7 @@ template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
     Node* value;
     if (!ByBuiltin || !answered_directly(frame, count, &value)) {
       make_frame_current(frame, count);
-      value = ByBuiltin ? apply_frame(count) : apply_map_frame(frame, count);
+      value = ByBuiltin ? apply_frame(count) : apply_current_frame(frame, count);
     }
     if (Collect) append_collected(&result, &tail, value);
   }
