@@ -237,8 +237,40 @@ Node* remove_matching(const ElementTest& t, Node* list) {
   return result;
 }
 
+// delete_matching for an item compared by EQ or EQL (Kind): no Lisp code runs and nothing is
+// allocated, so nothing can collect or change the list, and the walk needs no cells. (EQUAL
+// polls the break keys, and a break loop may change the list.)
+template <TestKind Kind>
+Node* delete_compared(Node* item, bool sense, Node* list) {
+  auto matches = [item, sense](Node* element) {
+    return (Kind == TEST_EQ ? item == element : eql(item, element)) == sense;
+  };
+  Node* result = list;
+  while (consp(result) && matches(car(result))) result = cdr(result);
+  if (consp(result)) {
+    Node* last = result;
+    for (Node* rest = cdr(result); consp(rest); rest = cdr(rest)) {
+      if (matches(car(rest)))
+        set_cdr(last, cdr(rest));
+      else
+        last = rest;
+    }
+  }
+  return result;
+}
+
 // The list with the matching elements unlinked; the conses are reused.
 Node* delete_matching(const ElementTest& t, Node* list) {
+  if (!t.one_arg) {
+    switch (t.test.kind) {
+      case TEST_EQ:
+        return delete_compared<TEST_EQ>(t.item, t.test.sense, list);
+      case TEST_EQL:
+        return delete_compared<TEST_EQL>(t.item, t.test.sense, list);
+      default:
+        break;
+    }
+  }
   Node* result;
   Node* last;
   Node* rest;
