@@ -104,6 +104,12 @@ Node* make_string(const char* text);
 Node* make_string_n(const char* text, int32_t n);  // n bytes of text, zero appended
 Node* new_string(int32_t n);                       // n bytes of storage holding ""
 char* alloc_string_bytes(int32_t n);
+// The storage of a string's n bytes, without a collection; null when the host refuses it.
+// Short texts come from pools of a few fixed sizes, which a collection refills, so that the
+// strings that programs make and drop by the thousand cost no call of the host's allocator;
+// storage from here goes back only through release_string_storage, with the same n.
+char* take_string_storage(int32_t n);
+void release_string_storage(char* bytes, int32_t n);
 Node* make_symbol_node(const char* name);
 Node* make_subr(Builtin handler, int type, int slot);
 Node* make_file_stream(FILE* file);

@@ -201,7 +201,7 @@ void free_node_storage(Node* n) {
     case STRING:
       if (n->str.bytes) {
         bytes_allocated -= n->str.length;
-        free(n->str.bytes);
+        release_string_storage(n->str.bytes, n->str.length);
       }
       break;
     case SYMBOL:
