@@ -424,9 +424,6 @@ Node* map_lists() {
                     : map_lists_of<OnCars, Collect, ByBuiltin, 0>(function, first, lists, count);
 }
 
-// Counts SORT's partition steps that may have called the predicate, which may change any cons.
-uint64_t sort_predicate_calls = 0;
-
 // The comparison of two fixnums that a call of predicate would make through a built-in, or
 // NOT_DIRECT. It holds until Lisp code runs, since only Lisp code can redefine the predicate.
 direct_builtins::Op fixnum_comparison_of(Node* predicate) {
@@ -446,39 +443,38 @@ inline bool fixnum_compare(int32_t a, int32_t b) {
   return truth;
 }
 
+// The unread rest of a list being partitioned and the two partitions: three protected cells.
+struct Partition {
+  Node* rest;
+  Node* smaller;
+  Node* larger;
+};
+
 // SORT's partition step: moves the conses from *rest onto *smaller or *larger by whether
 // (predicate element pivot-element) holds, answering from the fixnums while the predicate's
-// comparison is Comparison (NOT_DIRECT: a call for every pair). Pushing onto a partition's
-// front reverses it. When a call leaves the predicate comparing otherwise, returns the new
-// comparison with *rest at the cons still to be placed; else places all and returns Comparison.
-// The three cells are protected, and only a call can collect or run Lisp code, so the walk
-// keeps its state in locals and stores it into the cells before each call.
+// comparison is Comparison. Pushing onto a partition's front reverses it. When a call leaves
+// the predicate comparing otherwise, returns the new comparison (NOT_DIRECT: none) with *rest
+// at the cons still to be placed; else places all and returns Comparison. The three cells are
+// protected, and only a call can collect or run Lisp code, so the walk keeps its state in
+// locals and stores it into the cells before each call.
 template <direct_builtins::Op Comparison>
-[[gnu::noinline]] direct_builtins::Op partition_by(Node* pivot, Node* predicate, Node** rest_cell,
-                                                   Node** smaller_cell, Node** larger_cell) {
+direct_builtins::Op partition_by(Node* pivot, Node* predicate, Partition* cells) {
   using namespace direct_builtins;
-  Node* rest = *rest_cell;
-  Node* smaller = *smaller_cell;
-  Node* larger = *larger_cell;
+  Node* rest = cells->rest;
+  Node* smaller = cells->smaller;
+  Node* larger = cells->larger;
   Node* pivot_element = car(pivot);
   bool pivot_fixnum = fixnump(pivot_element);
   Op comparison = Comparison;
   while (consp(rest)) {
     Node* element = car(rest);
     bool before;
-    if (Comparison != NOT_DIRECT && pivot_fixnum && fixnump(element)) {
+    if (pivot_fixnum && fixnump(element)) {
       before = fixnum_compare<Comparison>(fixval(element), fixval(pivot_element));
     } else {
-      *rest_cell = rest;
-      *smaller_cell = smaller;
-      *larger_cell = larger;
-      ++sort_predicate_calls;
-      if (Comparison == NOT_DIRECT) {
-        before = test2_holds(predicate, element, pivot_element);
-      } else {
-        before = apply_test2(predicate, element, pivot_element) != NIL;
-        comparison = fixnum_comparison_of(predicate);
-      }
+      *cells = Partition{rest, smaller, larger};
+      before = apply_test2(predicate, element, pivot_element) != NIL;
+      comparison = fixnum_comparison_of(predicate);
       pivot_element = car(pivot);  // the call may have changed it
       pivot_fixnum = fixnump(pivot_element);
     }
@@ -491,25 +487,63 @@ template <direct_builtins::Op Comparison>
       larger = rest;
     }
     rest = next;
-    if (Comparison != NOT_DIRECT && comparison != Comparison) break;
+    if (comparison != Comparison) break;
   }
-  *rest_cell = rest;
-  *smaller_cell = smaller;
-  *larger_cell = larger;
+  *cells = Partition{rest, smaller, larger};
   return comparison;
 }
 
-// Quicksort on the list's own conses: elements for which (predicate element pivot-element) is
-// false go after the pivot. The caller's cell keeps the list (whose first cons becomes the
-// pivot) reachable; the three cells here hold the unread rest and the two partitions. *last is
-// set to the result's last cons, or to NIL where a predicate call may have changed the conses
-// since it was found: then the caller finds it by walking, as it would without it.
-Node* sort_list(Node* list, Node* predicate, Node** last) {
+// The partition steps while the predicate is a comparison of fixnums: from *rest on, until the
+// conses are all placed or a call has left the predicate no comparison (NOT_DIRECT).
+[[gnu::noinline]] void partition_directly(Node* pivot, Node* predicate, Partition* cells) {
   using namespace direct_builtins;
-  if (!consp(list) || !consp(cdr(list))) {  // sorted as it is
-    *last = list;
-    return list;
+  Op comparison = fixnum_comparison_of(predicate);
+  while (consp(cells->rest)) {
+    switch (comparison) {
+      case LESS:
+        comparison = partition_by<LESS>(pivot, predicate, cells);
+        break;
+      case GREATER:
+        comparison = partition_by<GREATER>(pivot, predicate, cells);
+        break;
+      case LESS_OR_EQUAL:
+        comparison = partition_by<LESS_OR_EQUAL>(pivot, predicate, cells);
+        break;
+      case GREATER_OR_EQUAL:
+        comparison = partition_by<GREATER_OR_EQUAL>(pivot, predicate, cells);
+        break;
+      case NUM_EQUAL:
+        comparison = partition_by<NUM_EQUAL>(pivot, predicate, cells);
+        break;
+      case NUM_NOT_EQUAL:
+        comparison = partition_by<NUM_NOT_EQUAL>(pivot, predicate, cells);
+        break;
+      default:
+        return;
+    }
   }
+}
+
+// Places the conses left from *rest on by a call of the predicate for each, as test2_holds
+// decides: for a predicate that has stopped being a comparison of fixnums in the middle of a
+// partition.
+[[gnu::noinline]] void partition_by_calls(Node* pivot, Node* predicate, Partition* cells) {
+  while (consp(cells->rest)) {
+    Node* cell = cells->rest;
+    bool before = test2_holds(predicate, car(cell), car(pivot));
+    Node* next = cdr(cell);  // read after the call: only rest's cdr keeps the unread part alive
+    Node** partition = before ? &cells->smaller : &cells->larger;
+    set_cdr(cell, *partition);
+    *partition = cell;
+    cells->rest = next;
+  }
+}
+
+// Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
+// reverses it; elements for which (predicate element pivot-element) is false go after the
+// pivot. The caller's cell keeps the list (whose first cons becomes the pivot) reachable; the
+// three cells here hold the unread rest and the two partitions.
+Node* sort_list(Node* list, Node* predicate) {
   check_native_stack();
   Node* rest;
   Node* smaller;
@@ -518,51 +552,74 @@ Node* sort_list(Node* list, Node* predicate, Node** last) {
   protect(&rest);
   protect(&smaller);
   protect(&larger);
-  Node* pivot = list;
-  rest = cdr(list);
-  Op comparison = fixnum_comparison_of(predicate);
-  while (consp(rest)) {
-    switch (comparison) {
-      case LESS:
-        comparison = partition_by<LESS>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      case GREATER:
-        comparison = partition_by<GREATER>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      case LESS_OR_EQUAL:
-        comparison = partition_by<LESS_OR_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      case GREATER_OR_EQUAL:
-        comparison = partition_by<GREATER_OR_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      case NUM_EQUAL:
-        comparison = partition_by<NUM_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      case NUM_NOT_EQUAL:
-        comparison = partition_by<NUM_NOT_EQUAL>(pivot, predicate, &rest, &smaller, &larger);
-        break;
-      default:
-        comparison = partition_by<NOT_DIRECT>(pivot, predicate, &rest, &smaller, &larger);
-        break;
+  Node* result = list;
+  if (consp(list) && consp(cdr(list))) {
+    Node* pivot = list;
+    rest = cdr(list);
+    // The loop is here, not in a routine of its own, so that a predicate that sorts again
+    // stacks up no more native frames per level than it must.
+    while (consp(rest)) {
+      bool before = test2_holds(predicate, car(rest), car(pivot));
+      Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
+      if (before) {
+        set_cdr(rest, smaller);
+        smaller = rest;
+      } else {
+        set_cdr(rest, larger);
+        larger = rest;
+      }
+      rest = next;
+    }
+    smaller = sort_list(smaller, predicate);
+    larger = sort_list(larger, predicate);
+    set_cdr(pivot, larger);
+    if (smaller == NIL) {
+      result = pivot;
+    } else {
+      Node* last = smaller;
+      while (consp(cdr(last))) last = cdr(last);
+      set_cdr(last, pivot);
+      result = smaller;
     }
   }
-  const uint64_t calls_before_smaller = sort_predicate_calls;
-  Node* smaller_last;
-  smaller = sort_list(smaller, predicate, &smaller_last);
-  const uint64_t calls_before_larger = sort_predicate_calls;
-  Node* larger_last;
-  larger = sort_list(larger, predicate, &larger_last);
-  set_cdr(pivot, larger);
-  *last = larger == NIL ? pivot : sort_predicate_calls == calls_before_larger ? larger_last : NIL;
+  unprotect(3);
+  return result;
+}
+
+Node* sort_compared(Node* list, Node* predicate);
+
+// A partition sorted by sort_compared while the predicate compares fixnums, else by sort_list.
+inline Node* sort_partition(Node* list, Node* predicate) {
+  if (fixnum_comparison_of(predicate) != direct_builtins::NOT_DIRECT)
+    return sort_compared(list, predicate);
+  return sort_list(list, predicate);
+}
+
+// sort_list for a predicate that compares fixnums (such as <): the same partitions, in the
+// same order, with the comparisons of fixnums made without calls. Its native frame is no
+// larger than sort_list's, so that a long sorted list recurses as deep before the native
+// stack's end.
+Node* sort_compared(Node* list, Node* predicate) {
+  if (!consp(list) || !consp(cdr(list))) return list;  // sorted as it is
+  check_native_stack();
+  Partition cells;
+  check_eval_room(3);
+  protect(&cells.rest);
+  protect(&cells.smaller);
+  protect(&cells.larger);
+  Node* pivot = list;
+  cells.rest = cdr(list);
+  partition_directly(pivot, predicate, &cells);
+  if (consp(cells.rest)) partition_by_calls(pivot, predicate, &cells);
+  cells.smaller = sort_partition(cells.smaller, predicate);
+  cells.larger = sort_partition(cells.larger, predicate);
+  set_cdr(pivot, cells.larger);
   Node* result = pivot;
-  if (smaller != NIL) {
-    Node* end = sort_predicate_calls == calls_before_smaller ? smaller_last : NIL;
-    if (end == NIL) {
-      end = smaller;
-      while (consp(cdr(end))) end = cdr(end);
-    }
-    set_cdr(end, pivot);
-    result = smaller;
+  if (cells.smaller != NIL) {
+    Node* last = cells.smaller;
+    while (consp(cdr(last))) last = cdr(last);
+    set_cdr(last, pivot);
+    result = cells.smaller;
   }
   unprotect(3);
   return result;
@@ -924,6 +981,5 @@ Node* builtin_sort() {
   Node* list = next_list();
   Node* predicate = next_arg();
   last_arg();
-  Node* last;
-  return sort_list(list, predicate, &last);
+  return sort_partition(list, predicate);
 }
