@@ -386,7 +386,7 @@ inline void append_collected(Node** head, Node** tail, Node* value) {
 // frame's link steps over them, and an error landing restores arg_sp past them. A mapping of a
 // built-in asks for direct answers (ByBuiltin); one of a closure does not, and keeps the smaller
 // native frame that every call recursing through the mapped function stacks up. One list is
-// the common case, and has its own loop (Count 1; 0 for any number).
+// the common case, and two the next: each has its own loop (Count 1 or 2; 0 for any number).
 template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
 [[gnu::noinline]] Node* map_lists_of(Node* function, Node* first, Node** lists, int count) {
   if (Count) count = Count;
@@ -420,8 +420,14 @@ Node* map_lists() {
   arg_push(first);
   while (more_args()) arg_push(next_list());
   int count = static_cast<int>(arg_sp - lists);
-  return count == 1 ? map_lists_of<OnCars, Collect, ByBuiltin, 1>(function, first, lists, 1)
-                    : map_lists_of<OnCars, Collect, ByBuiltin, 0>(function, first, lists, count);
+  switch (count) {
+    case 1:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 1>(function, first, lists, 1);
+    case 2:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 2>(function, first, lists, 2);
+    default:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 0>(function, first, lists, count);
+  }
 }
 
 // The comparison of two fixnums that a call of predicate would make through a built-in, or
