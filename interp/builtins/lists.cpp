@@ -545,6 +545,16 @@ direct_builtins::Op partition_by(Node* pivot, Node* predicate, Partition* cells)
   }
 }
 
+// The sorted partitions joined around the pivot: smaller, then pivot, then larger.
+inline Node* join_sorted(Node* smaller, Node* pivot, Node* larger) {
+  set_cdr(pivot, larger);
+  if (smaller == NIL) return pivot;
+  Node* last = smaller;
+  while (consp(cdr(last))) last = cdr(last);
+  set_cdr(last, pivot);
+  return smaller;
+}
+
 // Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
 // reverses it; elements for which (predicate element pivot-element) is false go after the
 // pivot. The caller's cell keeps the list (whose first cons becomes the pivot) reachable; the
@@ -578,15 +588,7 @@ Node* sort_list(Node* list, Node* predicate) {
     }
     smaller = sort_list(smaller, predicate);
     larger = sort_list(larger, predicate);
-    set_cdr(pivot, larger);
-    if (smaller == NIL) {
-      result = pivot;
-    } else {
-      Node* last = smaller;
-      while (consp(cdr(last))) last = cdr(last);
-      set_cdr(last, pivot);
-      result = smaller;
-    }
+    result = join_sorted(smaller, pivot, larger);
   }
   unprotect(3);
   return result;
@@ -619,14 +621,7 @@ Node* sort_compared(Node* list, Node* predicate) {
   if (consp(cells.rest)) partition_by_calls(pivot, predicate, &cells);
   cells.smaller = sort_partition(cells.smaller, predicate);
   cells.larger = sort_partition(cells.larger, predicate);
-  set_cdr(pivot, cells.larger);
-  Node* result = pivot;
-  if (cells.smaller != NIL) {
-    Node* last = cells.smaller;
-    while (consp(cdr(last))) last = cdr(last);
-    set_cdr(last, pivot);
-    result = cells.smaller;
-  }
+  Node* result = join_sorted(cells.smaller, pivot, cells.larger);
   unprotect(3);
   return result;
 }
