@@ -1,4 +1,5 @@
 // Core built-ins: evaluation and application, macro expansion, predicates, equality, arrays.
+#include "builtins/frame_call.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "symbols/args.h"
@@ -12,12 +13,21 @@ Node* builtin_eval() {
   return eval(form);
 }
 
+namespace {
+// Out of line, so that the native frame of FUNCALL or APPLY is gone (a tail call) before
+// the callee's begins: a recursion through them stacks up only this small frame per level.
+[[gnu::noinline]] Node* apply_called_frame(Node** frame, int count) {
+  return apply_current_frame(frame, count);
+}
+}  // namespace
+
 Node* builtin_apply() {
   Node* fun = next_arg();
   Node* list = next_list();
   last_arg();
+  Node** frame = arg_sp;
   int count = push_args(fun, list);
-  return apply_frame(count);
+  return apply_called_frame(frame, count);
 }
 
 Node* builtin_funcall() {
@@ -29,7 +39,7 @@ Node* builtin_funcall() {
     ++count;
   }
   finish_frame(frame, count);
-  return apply_frame(count);
+  return apply_called_frame(frame, count);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "builtins/direct.h"
+#include "builtins/frame_call.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
 #include "host/console.h"
@@ -84,6 +85,12 @@ inline void make_frame_current(Node** frame, int count) {
       arg_sp = frame;
       return true;
     case DIRECT_NEW_FIXNUM:
+      // A node on the free list is taken without a collection, so nothing could see the frame.
+      if (Node* n = new_fixnum_without_collection(number)) {
+        *value = n;
+        arg_sp = frame;
+        return true;
+      }
       make_frame_current(frame, count);
       *value = make_fixnum(number);
       pop_frame();
@@ -230,8 +237,40 @@ Node* remove_matching(const ElementTest& t, Node* list) {
   return result;
 }
 
+// delete_matching for an item compared by EQ or EQL (Kind): no Lisp code runs and nothing is
+// allocated, so nothing can collect or change the list, and the walk needs no cells. (EQUAL
+// polls the break keys, and a break loop may change the list.)
+template <TestKind Kind>
+Node* delete_compared(Node* item, bool sense, Node* list) {
+  auto matches = [item, sense](Node* element) {
+    return (Kind == TEST_EQ ? item == element : eql(item, element)) == sense;
+  };
+  Node* result = list;
+  while (consp(result) && matches(car(result))) result = cdr(result);
+  if (consp(result)) {
+    Node* last = result;
+    for (Node* rest = cdr(result); consp(rest); rest = cdr(rest)) {
+      if (matches(car(rest)))
+        set_cdr(last, cdr(rest));
+      else
+        last = rest;
+    }
+  }
+  return result;
+}
+
 // The list with the matching elements unlinked; the conses are reused.
 Node* delete_matching(const ElementTest& t, Node* list) {
+  if (!t.one_arg) {
+    switch (t.test.kind) {
+      case TEST_EQ:
+        return delete_compared<TEST_EQ>(t.item, t.test.sense, list);
+      case TEST_EQL:
+        return delete_compared<TEST_EQL>(t.item, t.test.sense, list);
+      default:
+        break;
+    }
+  }
   Node* result;
   Node* last;
   Node* rest;
@@ -314,20 +353,43 @@ Node* substitute(const Substitution& s, Node* tree) {
   return result;
 }
 
+// The next mapping frame's arguments, at frame + 3 (the frame begun at the top of the stack,
+// its first three slots filled): the cars (OnCars) or the conses at each list's position, each
+// position stepped on. False, with the frame not pushed, once a list has ended; the positions
+// of the lists before it have been stepped on then.
+template <bool OnCars>
+[[gnu::always_inline]] inline bool next_map_arguments(Node** frame, Node** lists, int count) {
+  for (int i = 0; i < count; ++i) {
+    Node* list = lists[i];
+    if (!consp(list)) return false;
+    if (frame + 3 + i >= arg_limit) arg_stack_overflow();
+    frame[3 + i] = OnCars ? list->pair.car : list;
+    lists[i] = list->pair.cdr;
+  }
+  arg_sp = frame + 3 + count;
+  return true;
+}
+
+// Appends value to the list being collected whose first cons is *head and last is tail. The
+// list is in no frame and no form until it is returned, so its conses are linked directly.
+inline void append_collected(Node** head, Node** tail, Node* value) {
+  Node* cell = make_cons(value, NIL);
+  if (*tail)
+    (*tail)->pair.cdr = cell;
+  else
+    *head = cell;
+  *tail = cell;
+}
+
 // MAPC, MAPCAR, MAPL and MAPLIST. The current position in each list is kept in scratch slots
 // pushed on the ArgStack above this built-in's frame: the collector marks them, each call
 // frame's link steps over them, and an error landing restores arg_sp past them. A mapping of a
 // built-in asks for direct answers (ByBuiltin); one of a closure does not, and keeps the smaller
-// native frame that every call recursing through the mapped function stacks up.
-template <bool OnCars, bool Collect, bool ByBuiltin>
-[[gnu::noinline]] Node* map_lists() {
-  Node* function = next_arg();
-  Node* first = next_list();
-  Node** lists = arg_sp;
-  arg_push(first);
-  while (more_args()) arg_push(next_list());
-  int count = static_cast<int>(arg_sp - lists);
-
+// native frame that every call recursing through the mapped function stacks up. One list is
+// the common case, and two the next: each has its own loop (Count 1 or 2; 0 for any number).
+template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
+[[gnu::noinline]] Node* map_lists_of(Node* function, Node* first, Node** lists, int count) {
+  if (Count) count = Count;
   Node* result;
   Node* tail = NIL;  // reachable from result
   protect(&result);
@@ -337,26 +399,160 @@ template <bool OnCars, bool Collect, bool ByBuiltin>
     frame[0] = NIL;
     frame[1] = function;
     frame[2] = NIL;
-    int i = 0;
-    for (; i < count; ++i) {
-      Node* list = lists[i];
-      if (!consp(list)) break;
-      if (frame + 3 + i >= arg_limit) arg_stack_overflow();
-      frame[3 + i] = OnCars ? car(list) : list;
-      lists[i] = cdr(list);
-    }
-    if (i < count) break;  // the frame was never pushed
-    arg_sp = frame + 3 + count;
+    if (!next_map_arguments<OnCars>(frame, lists, count)) break;
     Node* value;
     if (!ByBuiltin || !answered_directly(frame, count, &value)) {
       make_frame_current(frame, count);
-      value = apply_frame(count);
+      value = ByBuiltin ? apply_frame(count) : apply_current_frame(frame, count);
     }
-    if (Collect) append_element(&result, &tail, value);
+    if (Collect) append_collected(&result, &tail, value);
   }
   unprotect();
   arg_sp = lists;
   return Collect ? result : first;
+}
+
+template <bool OnCars, bool Collect, bool ByBuiltin>
+Node* map_lists() {
+  Node* function = next_arg();
+  Node* first = next_list();
+  Node** lists = arg_sp;
+  arg_push(first);
+  while (more_args()) arg_push(next_list());
+  int count = static_cast<int>(arg_sp - lists);
+  switch (count) {
+    case 1:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 1>(function, first, lists, 1);
+    case 2:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 2>(function, first, lists, 2);
+    default:
+      return map_lists_of<OnCars, Collect, ByBuiltin, 0>(function, first, lists, count);
+  }
+}
+
+// The comparison of two fixnums that a call of predicate would make through a built-in, or
+// NOT_DIRECT. It holds until Lisp code runs, since only Lisp code can redefine the predicate.
+direct_builtins::Op fixnum_comparison_of(Node* predicate) {
+  using namespace direct_builtins;
+  Node* f = symbolp(predicate) ? sym_function(predicate) : predicate;
+  if (type_of(f) != SUBR) return NOT_DIRECT;
+  uint32_t slot = static_cast<uint32_t>(f->subr.slot);
+  if (slot >= FUNCTION_TABLE_SIZE) return NOT_DIRECT;
+  bool truth;
+  return compares_fixnums(ops[slot], 0, 0, &truth) ? ops[slot] : NOT_DIRECT;
+}
+
+template <direct_builtins::Op Comparison>
+inline bool fixnum_compare(int32_t a, int32_t b) {
+  bool truth = false;
+  direct_builtins::compares_fixnums(Comparison, a, b, &truth);
+  return truth;
+}
+
+// The unread rest of a list being partitioned and the two partitions: three protected cells.
+struct Partition {
+  Node* rest;
+  Node* smaller;
+  Node* larger;
+};
+
+// SORT's partition step: moves the conses from *rest onto *smaller or *larger by whether
+// (predicate element pivot-element) holds, answering from the fixnums while the predicate's
+// comparison is Comparison. Pushing onto a partition's front reverses it. When a call leaves
+// the predicate comparing otherwise, returns the new comparison (NOT_DIRECT: none) with *rest
+// at the cons still to be placed; else places all and returns Comparison. The three cells are
+// protected, and only a call can collect or run Lisp code, so the walk keeps its state in
+// locals and stores it into the cells before each call.
+template <direct_builtins::Op Comparison>
+direct_builtins::Op partition_by(Node* pivot, Node* predicate, Partition* cells) {
+  using namespace direct_builtins;
+  Node* rest = cells->rest;
+  Node* smaller = cells->smaller;
+  Node* larger = cells->larger;
+  Node* pivot_element = car(pivot);
+  bool pivot_fixnum = fixnump(pivot_element);
+  Op comparison = Comparison;
+  while (consp(rest)) {
+    Node* element = car(rest);
+    bool before;
+    if (pivot_fixnum && fixnump(element)) {
+      before = fixnum_compare<Comparison>(fixval(element), fixval(pivot_element));
+    } else {
+      *cells = Partition{rest, smaller, larger};
+      before = apply_test2(predicate, element, pivot_element) != NIL;
+      comparison = fixnum_comparison_of(predicate);
+      pivot_element = car(pivot);  // the call may have changed it
+      pivot_fixnum = fixnump(pivot_element);
+    }
+    Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
+    if (before) {
+      set_cdr(rest, smaller);
+      smaller = rest;
+    } else {
+      set_cdr(rest, larger);
+      larger = rest;
+    }
+    rest = next;
+    if (comparison != Comparison) break;
+  }
+  *cells = Partition{rest, smaller, larger};
+  return comparison;
+}
+
+// The partition steps while the predicate is a comparison of fixnums: from *rest on, until the
+// conses are all placed or a call has left the predicate no comparison (NOT_DIRECT).
+[[gnu::noinline]] void partition_directly(Node* pivot, Node* predicate, Partition* cells) {
+  using namespace direct_builtins;
+  Op comparison = fixnum_comparison_of(predicate);
+  while (consp(cells->rest)) {
+    switch (comparison) {
+      case LESS:
+        comparison = partition_by<LESS>(pivot, predicate, cells);
+        break;
+      case GREATER:
+        comparison = partition_by<GREATER>(pivot, predicate, cells);
+        break;
+      case LESS_OR_EQUAL:
+        comparison = partition_by<LESS_OR_EQUAL>(pivot, predicate, cells);
+        break;
+      case GREATER_OR_EQUAL:
+        comparison = partition_by<GREATER_OR_EQUAL>(pivot, predicate, cells);
+        break;
+      case NUM_EQUAL:
+        comparison = partition_by<NUM_EQUAL>(pivot, predicate, cells);
+        break;
+      case NUM_NOT_EQUAL:
+        comparison = partition_by<NUM_NOT_EQUAL>(pivot, predicate, cells);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+// Places the conses left from *rest on by a call of the predicate for each, as test2_holds
+// decides: for a predicate that has stopped being a comparison of fixnums in the middle of a
+// partition.
+[[gnu::noinline]] void partition_by_calls(Node* pivot, Node* predicate, Partition* cells) {
+  while (consp(cells->rest)) {
+    Node* cell = cells->rest;
+    bool before = test2_holds(predicate, car(cell), car(pivot));
+    Node* next = cdr(cell);  // read after the call: only rest's cdr keeps the unread part alive
+    Node** partition = before ? &cells->smaller : &cells->larger;
+    set_cdr(cell, *partition);
+    *partition = cell;
+    cells->rest = next;
+  }
+}
+
+// The sorted partitions joined around the pivot: smaller, then pivot, then larger.
+inline Node* join_sorted(Node* smaller, Node* pivot, Node* larger) {
+  set_cdr(pivot, larger);
+  if (smaller == NIL) return pivot;
+  Node* last = smaller;
+  while (consp(cdr(last))) last = cdr(last);
+  set_cdr(last, pivot);
+  return smaller;
 }
 
 // Quicksort on the list's own conses. Each partition is built by pushing onto its front, which
@@ -376,6 +572,8 @@ Node* sort_list(Node* list, Node* predicate) {
   if (consp(list) && consp(cdr(list))) {
     Node* pivot = list;
     rest = cdr(list);
+    // The loop is here, not in a routine of its own, so that a predicate that sorts again
+    // stacks up no more native frames per level than it must.
     while (consp(rest)) {
       bool before = test2_holds(predicate, car(rest), car(pivot));
       Node* next = cdr(rest);  // read after the call: only rest's cdr keeps the unread part alive
@@ -390,16 +588,40 @@ Node* sort_list(Node* list, Node* predicate) {
     }
     smaller = sort_list(smaller, predicate);
     larger = sort_list(larger, predicate);
-    set_cdr(pivot, larger);
-    if (smaller == NIL) {
-      result = pivot;
-    } else {
-      Node* last = smaller;
-      while (consp(cdr(last))) last = cdr(last);
-      set_cdr(last, pivot);
-      result = smaller;
-    }
+    result = join_sorted(smaller, pivot, larger);
   }
+  unprotect(3);
+  return result;
+}
+
+Node* sort_compared(Node* list, Node* predicate);
+
+// A partition sorted by sort_compared while the predicate compares fixnums, else by sort_list.
+inline Node* sort_partition(Node* list, Node* predicate) {
+  if (fixnum_comparison_of(predicate) != direct_builtins::NOT_DIRECT)
+    return sort_compared(list, predicate);
+  return sort_list(list, predicate);
+}
+
+// sort_list for a predicate that compares fixnums (such as <): the same partitions, in the
+// same order, with the comparisons of fixnums made without calls. Its native frame is no
+// larger than sort_list's, so that a long sorted list recurses as deep before the native
+// stack's end.
+Node* sort_compared(Node* list, Node* predicate) {
+  if (!consp(list) || !consp(cdr(list))) return list;  // sorted as it is
+  check_native_stack();
+  Partition cells;
+  check_eval_room(3);
+  protect(&cells.rest);
+  protect(&cells.smaller);
+  protect(&cells.larger);
+  Node* pivot = list;
+  cells.rest = cdr(list);
+  partition_directly(pivot, predicate, &cells);
+  if (consp(cells.rest)) partition_by_calls(pivot, predicate, &cells);
+  cells.smaller = sort_partition(cells.smaller, predicate);
+  cells.larger = sort_partition(cells.larger, predicate);
+  Node* result = join_sorted(cells.smaller, pivot, cells.larger);
   unprotect(3);
   return result;
 }
@@ -760,5 +982,5 @@ Node* builtin_sort() {
   Node* list = next_list();
   Node* predicate = next_arg();
   last_arg();
-  return sort_list(list, predicate);
+  return sort_partition(list, predicate);
 }

@@ -102,12 +102,23 @@ Node* builtin_strcat() {
   Node** first = arg_cursor;
   int32_t count = arg_count;
   int64_t total = 0;
-  while (more_args()) total += text_length(next_string());
+  // The lengths of the first few texts are kept for the copy. Only a *GC-HOOK* run by a
+  // collection in new_string could change a text meanwhile; after a collection they are
+  // measured again.
+  constexpr int32_t KEPT = 8;
+  int32_t lengths[KEPT];
+  for (int32_t i = 0; more_args(); ++i) {
+    int32_t n = text_length(next_string());
+    if (i < KEPT) lengths[i] = n;
+    total += n;
+  }
   if (total > INT32_MAX - 1) lisp_fail("insufficient string space");
+  const int32_t collections = gc_count;
   Node* result = new_string(static_cast<int32_t>(total) + 1);
+  const bool kept = gc_count == collections && collections != INT32_MAX;
   char* out = str_bytes(result);
   for (int32_t i = 0; i < count; ++i) {
-    int32_t n = text_length(first[i]);
+    int32_t n = kept && i < KEPT ? lengths[i] : text_length(first[i]);
     memcpy(out, str_text(first[i]), static_cast<size_t>(n));
     out += n;
   }

@@ -41,14 +41,22 @@ constexpr int32_t COMPARED_TRUE = -2;
 
 inline int32_t compare_texts(CompareKind kind, bool fold, const char* a, int32_t i1, int32_t e1,
                              const char* b, int32_t i2, int32_t e2) {
-  for (; i1 < e1 && i2 < e2; ++i1, ++i2) {
-    int x = static_cast<unsigned char>(a[i1]);
-    int y = static_cast<unsigned char>(b[i2]);
-    if (fold) {
-      x = ascii_downcase(x);
-      y = ascii_downcase(y);
-    }
-    if (x == y) continue;
+  // The common stretch, byte by byte until the first difference, with a loop of its own for
+  // each of fold and no fold.
+  const int32_t n = e1 - i1 < e2 - i2 ? e1 - i1 : e2 - i2;
+  const auto* p = reinterpret_cast<const unsigned char*>(a) + i1;
+  const auto* q = reinterpret_cast<const unsigned char*>(b) + i2;
+  int32_t k = 0;
+  if (fold) {
+    while (k < n && ascii_downcase(p[k]) == ascii_downcase(q[k])) ++k;
+  } else {
+    while (k < n && p[k] == q[k]) ++k;
+  }
+  i1 += k;
+  i2 += k;
+  if (k < n) {
+    int x = fold ? ascii_downcase(p[k]) : p[k];
+    int y = fold ? ascii_downcase(q[k]) : q[k];
     if (kind == CompareKind::EQUAL) return COMPARED_FALSE;
     if (kind == CompareKind::NOT_EQUAL) return i1;
     return compare_test(kind, x, y) ? i1 : COMPARED_FALSE;

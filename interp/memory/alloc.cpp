@@ -90,6 +90,26 @@ NodeSegment* new_node_segment(int32_t n) {
   return seg;
 }
 
+NodeSegment* new_free_node_segment(int32_t n) {
+  if (n < 0) return nullptr;
+  // Each node is written whole here, so the block need not be zero-filled first.
+  auto* seg = static_cast<NodeSegment*>(malloc(segment_bytes(n)));
+  if (!seg) return nullptr;
+  seg->count = n;
+  seg->next = nullptr;
+  seg->nodes = reinterpret_cast<Node*>(seg + 1);
+  Node* list = free_list;
+  for (Node *node = seg->nodes, *end = node + n; node < end; ++node) {
+    clear_node_header(node);
+    node->pair.car = NIL;
+    node->pair.cdr = list;
+    list = node;
+  }
+  free_list = list;
+  link_node_segment(seg);
+  return seg;
+}
+
 void reset_stacks() {
   eval_sp = eval_top;
   arg_sp = arg_base;
@@ -200,13 +220,73 @@ Node* make_char(int code) {
   return char_node(code);
 }
 
+namespace {
+// The pools: texts of up to POOLED_STRING_SIZE bytes take a piece of the next multiple of
+// STRING_GRAIN bytes, cut from blocks that are never given back; a released piece goes on its
+// size's free list, linked through its first bytes. The sanitizer build uses the host's
+// allocator for every text, so that it sees each use of released storage.
+#ifdef NORVO_SANITIZE
+constexpr int32_t POOLED_STRING_SIZE = 0;
+#else
+constexpr int32_t POOLED_STRING_SIZE = 64;
+#endif
+constexpr int32_t STRING_GRAIN = 16;
+constexpr int32_t STRING_BLOCK_SIZE = 1 << 16;
+struct FreePiece {
+  FreePiece* next;
+};
+static_assert(STRING_GRAIN >= sizeof(FreePiece));
+FreePiece* free_pieces[POOLED_STRING_SIZE / STRING_GRAIN + 1];
+char* block_next = nullptr;  // the unused part of the newest block
+char* block_end = nullptr;
+
+// 1 for the shortest texts, and for a length of 0, which only a damaged image could give.
+inline int32_t size_class(int32_t n) {
+  return n <= STRING_GRAIN ? 1 : (n + STRING_GRAIN - 1) / STRING_GRAIN;
+}
+
+char* cut_piece(int32_t size) {
+  if (block_end - block_next < size) {
+    // The rest of the old block, less than a piece of this size, is left unused.
+    char* block = static_cast<char*>(malloc(STRING_BLOCK_SIZE));
+    if (!block) return nullptr;
+    block_next = block;
+    block_end = block + STRING_BLOCK_SIZE;
+  }
+  char* piece = block_next;
+  block_next += size;
+  return piece;
+}
+}  // namespace
+
+char* take_string_storage(int32_t n) {
+  if (n > POOLED_STRING_SIZE) return static_cast<char*>(malloc(static_cast<size_t>(n)));
+  const int32_t c = size_class(n);
+  if (FreePiece* piece = free_pieces[c]) {
+    free_pieces[c] = piece->next;
+    return reinterpret_cast<char*>(piece);
+  }
+  return cut_piece(c * STRING_GRAIN);
+}
+
+void release_string_storage(char* bytes, int32_t n) {
+  if (n > POOLED_STRING_SIZE) {
+    free(bytes);
+    return;
+  }
+  auto* piece = reinterpret_cast<FreePiece*>(bytes);
+  const int32_t c = size_class(n);
+  piece->next = free_pieces[c];
+  free_pieces[c] = piece;
+}
+
 char* alloc_string_bytes(int32_t n) {
   if (n <= 0 || n > MAX_STRING_SIZE) lisp_fail("insufficient string space");
-  char* bytes = static_cast<char*>(malloc(static_cast<size_t>(n)));
+  char* bytes = take_string_storage(n);
   if (GC_STRESS) stress_collect();
   if (!bytes) {
     collect_garbage();
-    if (!bytes) bytes = static_cast<char*>(malloc(static_cast<size_t>(n)));
+    if (!bytes) bytes = take_string_storage(n);
     if (!bytes) lisp_fail("insufficient string space");
   }
   bytes_allocated += n;

@@ -104,6 +104,12 @@ Node* make_string(const char* text);
 Node* make_string_n(const char* text, int32_t n);  // n bytes of text, zero appended
 Node* new_string(int32_t n);                       // n bytes of storage holding ""
 char* alloc_string_bytes(int32_t n);
+// The storage of a string's n bytes, without a collection; null when the host refuses it.
+// Short texts come from pools of a few fixed sizes, which a collection refills, so that the
+// strings that programs make and drop by the thousand cost no call of the host's allocator;
+// storage from here goes back only through release_string_storage, with the same n.
+char* take_string_storage(int32_t n);
+void release_string_storage(char* bytes, int32_t n);
 Node* make_symbol_node(const char* name);
 Node* make_subr(Builtin handler, int type, int slot);
 Node* make_file_stream(FILE* file);
@@ -114,6 +120,9 @@ Node* new_closure(Node* name, Node* kind, Node* env, Node* fenv);  // callers pr
 NodeSegment* new_node_segment(int32_t n);       // allocate_node_segment, then link_node_segment
 NodeSegment* allocate_node_segment(int32_t n);  // a zero-filled block outside the heap, or null
 void link_node_segment(NodeSegment* seg);       // appends it to the heap and counts its nodes
+// A segment of n free nodes linked into the heap and onto the free list, last node first, as
+// add_segment_to_free_list leaves a zero-filled one; null when the host refuses the memory.
+NodeSegment* new_free_node_segment(int32_t n);
 
 // The nodes of the two preallocated segments, set whenever the segments are made.
 extern Node* fixnum_nodes;
@@ -135,6 +144,18 @@ inline Node* pop_free_node() {
   }
 #endif
   return NIL;
+}
+
+// A new FIXNUM made as make_big_fixnum makes it, when the free list has a node for it; else NIL,
+// and nothing is made: making it could collect (always so in the stress build).
+inline Node* new_fixnum_without_collection(int32_t n) {
+  Node* node = pop_free_node();
+  if (node) {
+    node->type = FIXNUM;
+    node->pair.cdr = NIL;
+    node->int_value = n;
+  }
+  return node;
 }
 
 // A new cons; protects a and d itself while it may collect. The free-list case is inline.

@@ -201,7 +201,7 @@ void free_node_storage(Node* n) {
     case STRING:
       if (n->str.bytes) {
         bytes_allocated -= n->str.length;
-        free(n->str.bytes);
+        release_string_storage(n->str.bytes, n->str.length);
       }
       break;
     case SYMBOL:
@@ -365,9 +365,7 @@ void sweep_nodes() {
       return;
     }
     if ((owners >> n->type) & 1u) free_node_storage(n);
-    n->type = FREE_NODE;
-    n->in_code = 0;
-    n->code = 0;
+    clear_node_header(n);
     n->pair.car = NIL;
     n->pair.cdr = list;
     list = n;
@@ -407,10 +405,7 @@ void collect_garbage() {
 bool add_node_segment() {
   if (node_segment_size <= 0) return false;
   if (static_cast<int64_t>(node_count) + node_segment_size > MAX_HEAP_NODES) return false;
-  NodeSegment* seg = new_node_segment(node_segment_size);
-  if (!seg) return false;
-  add_segment_to_free_list(seg);
-  return true;
+  return new_free_node_segment(node_segment_size) != nullptr;
 }
 
 void add_segment_to_free_list(NodeSegment* seg) {

@@ -246,7 +246,7 @@ struct NewHeap {
 };
 
 void release_storage(Node* n) {
-  if (n->type == STRING && n->str.bytes) free(n->str.bytes);
+  if (n->type == STRING && n->str.bytes) release_string_storage(n->str.bytes, n->str.length);
   if (vector_like(n) && n->vec.data) free(n->vec.data);
 }
 
@@ -360,7 +360,7 @@ bool build_heap(const CheckedImage& image, NewHeap* heap) {
         }
         case STRING: {
           int32_t length = get_u16(p);
-          char* bytes = static_cast<char*>(malloc(static_cast<size_t>(length)));
+          char* bytes = take_string_storage(length);
           if (!bytes) {
             n->type = FREE_NODE;
             discard(heap);

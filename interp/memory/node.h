@@ -13,8 +13,10 @@
 //    that structure; protect it if eval, a hook or a :TEST function runs in between.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 struct Node;
 using Builtin = Node* (*)();
@@ -77,6 +79,13 @@ struct Node {
 };
 
 static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
+static_assert(offsetof(Node, pair) == 8, "the fields before the union take eight bytes");
+
+// Sets type, flags, in_code, spare and code to 0 with one store: the header of a free node.
+inline void clear_node_header(Node* n) {
+  static_assert(FREE_NODE == 0);
+  std::memset(static_cast<void*>(n), 0, offsetof(Node, pair));
+}
 
 constexpr Node* NIL = nullptr;
 

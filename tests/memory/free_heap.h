@@ -13,7 +13,7 @@ inline void free_whole_heap() {
     if (seg != fixnum_segment && seg != char_segment) {
       for (int32_t i = 0; i < seg->count; ++i) {
         Node* n = &seg->nodes[i];
-        if (n->type == STRING) free(n->str.bytes);
+        if (n->type == STRING) release_string_storage(n->str.bytes, n->str.length);
         if (vector_like(n) && n->vec.size > 0) free(n->vec.data);
       }
     }
