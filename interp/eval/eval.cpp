@@ -727,9 +727,15 @@ Node* run_subr_atoms(const FormCode* c) {
   return finish_subr_call_of(found, values, N);
 }
 
+// The frame of the argument forms is copied from the code, and the routine runs on it.
 Node* run_fsubr_form(const FormCode* c) {
   if (!head_unchanged(c)) return run_code(c);
-  return call_fsubr(c->fun, c->form->pair.cdr);
+  check_native_stack();
+  Node* fun = c->fun;
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node* value = run_builtin(fun, c->count);
+  pop_frame();
+  return value;
 }
 
 Node* run_subr_form(const FormCode* c) {
