@@ -320,6 +320,12 @@ Node* run_code(const FormCode* c);
   }
 }
 
+// A form with a code, evaluated as eval evaluates it.
+[[gnu::always_inline]] inline Node* eval_coded(const FormCode* code) {
+  if (--sample_counter <= 0) return eval_polled_or_hooked(code->form);
+  return code->run(code);
+}
+
 // The arguments evaluated into an unfinished frame, as push_eval_args_unfinished does: the
 // cursor in the count slot, each value pushed after its evaluation. If the codes are discarded
 // meanwhile, the rest of the list is read as the walking loop reads it, from the cursor on.
@@ -790,7 +796,8 @@ Node* run_control(const FormCode* c) {
     for (; i < n; ++i) {
       Node* clause = frame[3 + i];
       if (!consp(clause)) continue;
-      value = eval(car(clause));
+      const FormCode* test = c->args()[i].code;  // the test's code, while the codes stand
+      value = test && code_epoch == epoch ? eval_coded(test) : eval(car(clause));
       if (value) {
         if (consp(cdr(clause))) value = eval_body(cdr(clause));
         break;
@@ -952,6 +959,16 @@ void choose_runner(FormCode* c) {
           {builtin_cond, run_control<CONTROL_COND>}};
       for (const auto& [control, run] : controls)
         if (routine == control) c->run = run;
+      if (routine == builtin_cond) {
+        // Each clause's test code, found once. Should COND come to name a function, a clause is
+        // an argument form the walking evaluator takes.
+        for (int i = 0; i < c->count; ++i) {
+          ArgCode& a = c->args()[i];
+          if (!consp(a.form)) continue;
+          a.kind = ARG_WALKED;
+          a.code = consp(a.form->pair.car) ? code_of(a.form->pair.car) : nullptr;
+        }
+      }
     }
     return;
   }
