@@ -1,6 +1,7 @@
 // The evaluator: forms to values, environment lookups and dynamic bindings.
 #include "eval/eval.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -733,6 +734,31 @@ Node* run_subr_atoms(const FormCode* c) {
   return finish_subr_call_of(found, values, N);
 }
 
+// The same for more arguments, all variables and constants: their values are read into the
+// unfinished frame, where nothing else could see them, and the call ends as the walking
+// evaluator ends it; an unbound variable leaves the call to run_code, which meets its error.
+Node* run_subr_on_atoms(const FormCode* c) {
+  Node* found = sym_function(c->head);
+  int n = c->count;
+  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= n ||
+      arg_sp + 3 + n > arg_limit)
+    return run_code(c);
+  check_native_stack();
+  Node** frame = begin_frame(found);
+  const ArgCode* args = c->args();
+  for (int i = 0; i < n; ++i) {
+    Node* v = args[i].kind == ARG_CONSTANT ? args[i].form : env_value(args[i].form);
+    if (v == unbound_marker) {
+      arg_sp = frame;
+      return run_code(c);
+    }
+    frame[3 + i] = v;
+  }
+  arg_sp = frame + 3 + n;
+  sample_counter -= n;
+  return finish_subr_call(found, frame, n);
+}
+
 // The frame of the argument forms is copied from the code, and the routine runs on it.
 Node* run_fsubr_form(const FormCode* c) {
   if (!head_unchanged(c)) return run_code(c);
@@ -934,6 +960,9 @@ void choose_runner(FormCode* c) {
         c->run = subr_atom_runners[c->args()[0].kind];
       else if (n == 2 && c->args()[0].kind <= ARG_CONSTANT && c->args()[1].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[2 + c->args()[0].kind * 2 + c->args()[1].kind];
+      else if (n > 2 && std::all_of(c->args(), c->args() + n,
+                                    [](const ArgCode& a) { return a.kind <= ARG_CONSTANT; }))
+        c->run = run_subr_on_atoms;
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
       c->fun = fun;
