@@ -643,9 +643,16 @@ Node* run_if_pure_test(const FormCode* c) {
     return run_if_code(c, c->fun);
   }
   sample_counter -= evals;
-  if (!test && count == 2) {
-    --sample_counter;  // the walking routine evaluates NIL
-    return NIL;
+  if (!test && count == 2) {  // the walking routine evaluates NIL, which polls when it is due
+    if (sample_counter > 1) {
+      --sample_counter;
+      return NIL;
+    }
+    check_native_stack();
+    push_code_forms(c->fun, c);  // fits, as tested above
+    Node* value = eval(NIL);
+    pop_frame();
+    return value;
   }
   const ArgCode& b = c->args()[test ? 1 : 2];
   if (sample_counter > 1) {
