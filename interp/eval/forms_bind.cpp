@@ -61,8 +61,17 @@ void do_bindings(Node* bindings, Node* frame) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
-      // Out of line, the value form's evaluation runs on no more native stack than before.
-      Node* value = form_eval_arg(&rest);
+      // A call or a constant, the usual value forms, is evaluated here as eval would; a
+      // variable and anything unusual out of line, so that this routine's native frame stays as
+      // small as before.
+      Node* value;
+      Node* form;
+      if (consp(rest) && sample_counter > 1 && !symbolp(form = rest->pair.car)) {
+        --sample_counter;
+        value = consp(form) ? eval_form(form) : form;
+      } else {
+        value = form_eval_arg(&rest);
+      }
       bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");
