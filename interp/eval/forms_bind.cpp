@@ -43,6 +43,8 @@ Node* local_functions(Node* kind, bool recursive) {
   return value;
 }
 
+[[gnu::noinline]] Node* variable_value(Node* sym) { return lookup_value(sym); }
+
 }  // namespace
 
 // A value needs no protection of its own: binding it into the frame protects it wherever that
@@ -61,14 +63,13 @@ void do_bindings(Node* bindings, Node* frame) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
-      // A call or a constant, the usual value forms, is evaluated here as eval would; a
-      // variable and anything unusual out of line, so that this routine's native frame stays as
-      // small as before.
+      // The value form is evaluated here as eval would, a variable's value found out of line so
+      // that this routine's native frame stays as small as before; at a poll, through eval.
       Node* value;
-      Node* form;
-      if (consp(rest) && sample_counter > 1 && !symbolp(form = rest->pair.car)) {
+      if (consp(rest) && sample_counter > 1) {
+        Node* form = rest->pair.car;
         --sample_counter;
-        value = consp(form) ? eval_form(form) : form;
+        value = consp(form) ? eval_form(form) : symbolp(form) ? variable_value(form) : form;
       } else {
         value = form_eval_arg(&rest);
       }
