@@ -1107,3 +1107,27 @@ void dyn_unbind(Node* saved) {
     dyn_env = cdr(dyn_env);
   }
 }
+
+// For a special form that evaluates form as its first argument in a frame of frame_slots slots:
+// the value of a pure form without that frame, counted as its evaluation, when nothing could see
+// the frame (no trace, no poll or hook among the evaluations and the one after them, room for the
+// frames, a link that is a shared number). unbound_marker, having done nothing, otherwise.
+Node* pure_first_arg(Node* form, int frame_slots) {
+  const FormCode* t = code_of(form);
+  if (!t || !t->pure || !plain_call_state()) return unbound_marker;
+  if (t->pure_backoff > 0) {
+    --t->pure_backoff;
+    return unbound_marker;
+  }
+  const int32_t evals = t->pure_evals + 1;
+  if (evals + 1 >= sample_counter || arg_sp + frame_slots + t->pure_stack > arg_limit ||
+      arg_sp - frame_ptr > FIXNUM_CACHE_HIGH)
+    return unbound_marker;
+  Node* value;
+  if (!t->pure(t, &value)) {
+    t->pure_backoff = 16;
+    return unbound_marker;
+  }
+  sample_counter -= evals;
+  return value;
+}

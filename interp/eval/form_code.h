@@ -97,6 +97,11 @@ inline const FormCode* code_of(const Node* form) {
 
 void choose_runner(FormCode* c);  // eval.cpp, once the code is complete
 
+// For a special form that evaluates form as its first argument in a frame of frame_slots slots:
+// the value of a pure form without that frame, counted as its evaluation, leaving sample_counter
+// above 1; unbound_marker, having done nothing, when the frame could be seen (eval.cpp).
+Node* pure_first_arg(Node* form, int frame_slots);
+
 // Whether the cons has a code: the field of a cons is cleared whenever its code is discarded.
 inline bool has_code(const Node* form) {
   uint32_t i = form->code;

@@ -43,6 +43,8 @@ Node* local_functions(Node* kind, bool recursive) {
   return value;
 }
 
+[[gnu::noinline]] Node* variable_value(Node* sym) { return lookup_value(sym); }
+
 }  // namespace
 
 // A value needs no protection of its own: binding it into the frame protects it wherever that
@@ -61,8 +63,16 @@ void do_bindings(Node* bindings, Node* frame) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
-      // Out of line, the value form's evaluation runs on no more native stack than before.
-      Node* value = form_eval_arg(&rest);
+      // The value form is evaluated here as eval would, a variable's value found out of line so
+      // that this routine's native frame stays as small as before; at a poll, through eval.
+      Node* value;
+      if (consp(rest) && sample_counter > 1) {
+        Node* form = rest->pair.car;
+        --sample_counter;
+        value = consp(form) ? eval_form(form) : symbolp(form) ? variable_value(form) : form;
+      } else {
+        value = form_eval_arg(&rest);
+      }
       bind_into(frame, sym, value);
     } else {
       lisp_fail("bad binding");

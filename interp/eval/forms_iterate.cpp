@@ -531,14 +531,38 @@ bool is_special_form(Node* fun, Builtin handler) {
   return fun && fun->type == FSUBR && fun->subr.handler == handler;
 }
 
+// Whether branch is (GO label) of the built-in GO with a label of this body: then *next is the
+// index of the statement after the label.
+[[gnu::always_inline]] inline bool is_local_go(Node* branch, Node** start, int start_count,
+                                               int* next) {
+  Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
+  if (!is_special_form(go, builtin_go) || !consp(cdr(branch)) || cdr(cdr(branch))) return false;
+  Node* label = car(cdr(branch));
+  for (int i = 0; i < start_count; ++i) {
+    if (start[i] == label) {
+      *next = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The frame of the statement (IF ...) whose IF is the built-in one. Out of line: the routine of
+// the statement keeps no more across the evaluation of a branch.
+[[gnu::noinline]] void push_if_frame(Node* statement) {
+  push_args(env_function(statement->pair.car), statement->pair.cdr);
+}
+
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF gets its frame, a
 // GO that leaves the body gets its own, every evaluation is counted, a hook or a break key takes
-// the ordinary path. The argument registers are left as they are: only the routine of IF, which
-// does not run, would read them. Returns false, having done nothing, when the statement is not of
-// that shape; otherwise true, with *next the index of the statement after the label when the GO
-// was taken here.
+// the ordinary path. A pure test is answered without IF's frame, which nothing could see while
+// it is evaluated; the frame is made only for a branch that is neither NIL nor a local GO. The
+// argument registers are left as they are: only the routine of IF, which does not run, would
+// read them. Returns false, having done nothing, when the statement is not of that shape;
+// otherwise true, with *next the index of the statement after the label when the GO was taken
+// here.
 bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
   Node* head = statement->pair.car;
   if (!symbolp(head)) return false;
@@ -555,26 +579,33 @@ bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
     eval_polled_or_hooked(statement);
     return true;
   }
-  int count = push_args(fun, args);
-  Node* test = eval(frame_ptr[3]);
+  Node* test = pure_first_arg(car(args), rest ? 6 : 5);
+  if (test != unbound_marker) {  // sample_counter stays above 1
+    // Nothing has changed since the shape was read. It is read again, so that less is kept
+    // across the test and the native frame of a recursion through a branch is no larger.
+    args = statement->pair.cdr;
+    rest = cdr(cdr(args));
+    Node* branch = test ? car(cdr(args)) : safe_car(rest);
+    if (!branch || (test && is_local_go(branch, start, start_count, next))) {
+      --sample_counter;  // the evaluation of NIL or of the GO
+      return true;
+    }
+    push_if_frame(statement);
+    eval(branch);
+    pop_frame();
+    return true;
+  }
+  int count = push_args(fun, statement->pair.cdr);
+  test = eval(frame_ptr[3]);
   Node* branch = test ? frame_ptr[4] : (count == 3 ? frame_ptr[5] : NIL);
   bool evaluated = false;
   if (test && --sample_counter > 0) {
     // The test may have changed the form, so its shape is read again.
-    Node* go = symbolp(car(branch)) ? env_function(car(branch)) : NIL;
-    if (is_special_form(go, builtin_go) && consp(cdr(branch)) && !cdr(cdr(branch))) {
-      Node* label = car(cdr(branch));
-      for (int i = 0; i < start_count; ++i) {
-        if (start[i] == label) {
-          pop_frame();
-          *next = i + 1;
-          return true;
-        }
-      }
-      eval_form(branch);  // a label of an outer body: the ordinary transfer
-    } else {
-      eval_form(branch);
+    if (is_local_go(branch, start, start_count, next)) {
+      pop_frame();
+      return true;
     }
+    eval_form(branch);  // a label of an outer body takes the ordinary transfer
     evaluated = true;
   } else if (test) {
     ++sample_counter;  // eval counts this evaluation itself
