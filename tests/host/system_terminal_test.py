@@ -34,13 +34,15 @@ def system_and_transcript(checks, cwd, norvo):
         check(before is not None and before == read(cwd, "during.txt"),
               "the command runs in the user's own terminal modes", term)
 
-        # Ctrl-C stops the command; norvo goes on, with its line editor working again.
-        term.text('(system "sleep 20; echo not-stopped")')
+        # Ctrl-C stops the command; norvo goes on, with its line editor working again. The key
+        # is pressed once the command has started: on a loaded machine a slow build may still be
+        # on its way to starting it when the line's echo shows.
+        term.text('(system "echo started; sleep 20; echo not-stopped")')
         term.keys("Enter")
-        term.wait_for('(system "sleep 20; echo not-stopped")\n', 2)
+        term.wait_for('not-stopped")\nstarted\n', 10)
         term.keys("C-c")
-        check(term.wait_for('not-stopped")\n^CT\n> ', 5) or
-              term.wait_for('not-stopped")\nT\n> ', 1),
+        check(term.wait_for('not-stopped")\nstarted\n^CT\n> ', 5) or
+              term.wait_for('not-stopped")\nstarted\nT\n> ', 1),
               "Ctrl-C stops the command and SYSTEM returns T", term)
         check("not-stopped\n" not in term.screen(), "the command did not go on", term)
         term.text("(+ 1 2x")
