@@ -135,13 +135,8 @@ namespace {
 // while it is made: the free list has a node, so that no collection comes, and the frame would
 // need no node of its own. Null otherwise.
 [[gnu::always_inline]] inline Node* fixnum_made_unseen(Node** frame, int count, int32_t number) {
-  if (!direct_builtins::made_unseen(frame, count, 1)) return nullptr;
-  Node* n = pop_free_node();
-  if (!n) return nullptr;
-  n->type = FIXNUM;
-  n->pair.cdr = NIL;
-  n->int_value = number;
-  return n;
+  return direct_builtins::made_unseen(frame, count, 1) ? new_fixnum_without_collection(number)
+                                                       : NIL;
 }
 
 // The end of a SUBR call whose arguments are in the unfinished frame.
@@ -616,61 +611,65 @@ Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
   return plain_call_state() && sym_function(c->head) == c->fun;
 }
 
-// An IF whose test is a pure form: the test needs no frame, since nothing could see the IF's frame
-// while it is evaluated, and the frame is made (allocating nothing: its link is a shared number)
-// only for a branch that could fail or evaluate. A branch that is a constant or a bound variable
-// needs none. The counts are those of the walking routine, and no evaluation among them polls.
 Node* run_if_form(const FormCode* c) {
   if (!head_unchanged(c)) return run_code(c);
   return run_if_code(c, c->fun);
 }
 
-Node* run_if_pure_test(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
-  const ArgCode& t = c->args()[0];
-  if (c->pure_backoff > 0) {
-    --c->pure_backoff;
-    return run_if_code(c, c->fun);
+// The value of the pure form with code t in *value, evaluated without the frame of frame_slots
+// slots that the walking evaluator would make first (counted as its evaluation), when nothing
+// could see that frame: no poll or hook among the evaluations and the one after them, room for
+// the frames, a link that is a shared number. False, having done nothing, otherwise; a pure
+// evaluation that fails backs off. The caller has found that no name is traced and no local
+// function exists.
+[[gnu::always_inline]] inline bool pure_value_unseen(const FormCode* t, int frame_slots,
+                                                     Node** value) {
+  if (t->pure_backoff > 0) {
+    --t->pure_backoff;
+    return false;
   }
-  int count = c->count;
-  int32_t evals = t.code->pure_evals + 1;
-  if (evals >= sample_counter || arg_sp + 3 + count + t.code->pure_stack > arg_limit ||
+  const int32_t evals = t->pure_evals + 1;
+  if (evals + 1 >= sample_counter || arg_sp + frame_slots + t->pure_stack > arg_limit ||
       arg_sp - frame_ptr > FIXNUM_CACHE_HIGH)
-    return run_if_code(c, c->fun);
-  Node* test;
-  if (!t.code->pure(t.code, &test)) {
-    c->pure_backoff = 16;
-    return run_if_code(c, c->fun);
+    return false;
+  if (!t->pure(t, value)) {
+    t->pure_backoff = 16;
+    return false;
   }
   sample_counter -= evals;
-  if (!test && count == 2) {  // the walking routine evaluates NIL, which polls when it is due
-    if (sample_counter > 1) {
-      --sample_counter;
-      return NIL;
-    }
-    check_native_stack();
-    push_code_forms(c->fun, c);  // fits, as tested above
-    Node* value = eval(NIL);
-    pop_frame();
-    return value;
+  return true;
+}
+
+// An IF whose test is a pure form: the test needs no frame, since nothing could see the IF's frame
+// while it is evaluated, and the frame is made (allocating nothing: its link is a shared number)
+// only for a branch that could fail or evaluate. A branch that is a constant or a bound variable,
+// or a missing else branch, needs none. The counts are those of the walking routine.
+
+Node* run_if_pure_test(const FormCode* c) {
+  if (!head_unchanged(c)) return run_code(c);
+  int count = c->count;
+  Node* test;
+  if (!pure_value_unseen(c->args()[0].code, 3 + count, &test)) return run_if_code(c, c->fun);
+  // No poll is due before the branch's evaluation is counted.
+  if (!test && count == 2) {
+    --sample_counter;  // the walking routine evaluates NIL
+    return NIL;
   }
   const ArgCode& b = c->args()[test ? 1 : 2];
-  if (sample_counter > 1) {
-    if (b.kind == ARG_CONSTANT) {
+  if (b.kind == ARG_CONSTANT) {
+    --sample_counter;
+    return b.form;
+  }
+  if (b.kind == ARG_VARIABLE) {
+    Node* v = env_value(b.form);
+    if (v != unbound_marker) {
       --sample_counter;
-      return b.form;
-    }
-    if (b.kind == ARG_VARIABLE) {
-      Node* v = env_value(b.form);
-      if (v != unbound_marker) {
-        --sample_counter;
-        return v;
-      }
+      return v;
     }
   }
   check_native_stack();
   uint32_t epoch = code_epoch;
-  push_code_forms(c->fun, c);  // fits, as tested above
+  push_code_forms(c->fun, c);  // fits, as pure_value_unseen found
   Node* value = eval_slot(c, frame_ptr, test ? 1 : 2, epoch);
   pop_frame();
   return value;
@@ -1108,26 +1107,10 @@ void dyn_unbind(Node* saved) {
   }
 }
 
-// For a special form that evaluates form as its first argument in a frame of frame_slots slots:
-// the value of a pure form without that frame, counted as its evaluation, when nothing could see
-// the frame (no trace, no poll or hook among the evaluations and the one after them, room for the
-// frames, a link that is a shared number). unbound_marker, having done nothing, otherwise.
 Node* pure_first_arg(Node* form, int frame_slots) {
   const FormCode* t = code_of(form);
-  if (!t || !t->pure || !plain_call_state()) return unbound_marker;
-  if (t->pure_backoff > 0) {
-    --t->pure_backoff;
-    return unbound_marker;
-  }
-  const int32_t evals = t->pure_evals + 1;
-  if (evals + 1 >= sample_counter || arg_sp + frame_slots + t->pure_stack > arg_limit ||
-      arg_sp - frame_ptr > FIXNUM_CACHE_HIGH)
-    return unbound_marker;
   Node* value;
-  if (!t->pure(t, &value)) {
-    t->pure_backoff = 16;
+  if (!t || !t->pure || !plain_call_state() || !pure_value_unseen(t, frame_slots, &value))
     return unbound_marker;
-  }
-  sample_counter -= evals;
   return value;
 }
