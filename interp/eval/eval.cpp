@@ -497,17 +497,71 @@ Node* run_op(const FormCode* c) {
   return routine_call_of(c->fun, values[0], values[1], N);
 }
 
+// The unfinished frame of a call whose arguments are all variables, constants and pure forms,
+// their values read straight into it: nothing could see the frames the walking evaluator would
+// make for the pure forms, nor the cursor it would keep in the count slot, when no evaluation
+// among them would poll or meet the hook and its frames would fit. Null, having changed nothing,
+// otherwise or when a value cannot be had so (the walking evaluator then finds the same values or
+// meets the error); a call whose arguments fail so backs off. The caller has found that no name is
+// traced and no local function exists.
+[[gnu::always_inline]] inline Node** push_pure_args(Node* fun, const FormCode* c) {
+  if (c->args_evals >= sample_counter || arg_sp + c->args_stack > arg_limit) return nullptr;
+  if (c->pure_backoff > 0) {
+    --c->pure_backoff;
+    return nullptr;
+  }
+  Node** frame = arg_sp;
+  const ArgCode* args = c->args();
+  int n = c->count;
+  for (int i = 0; i < n; ++i) {
+    const ArgCode& a = args[i];
+    Node* v;
+    if (a.kind == ARG_VARIABLE) {
+      v = env_value(a.form);
+      if (v == unbound_marker) return nullptr;
+    } else if (a.kind == ARG_CONSTANT) {
+      v = a.form;
+    } else if (!a.code->pure(a.code, &v)) {
+      c->pure_backoff = 16;
+      return nullptr;
+    }
+    frame[3 + i] = v;
+  }
+  frame[0] = NIL;
+  frame[1] = fun;
+  frame[2] = NIL;
+  arg_sp = frame + 3 + n;
+  sample_counter -= c->args_evals;
+  return frame;
+}
+
+// The arguments evaluated into an unfinished frame: without frames where nothing could see them
+// (for a call whose arguments are all pure: PURE_ARGS), else as push_eval_args_unfinished
+// evaluates them.
+template <bool PURE_ARGS>
+[[gnu::always_inline]] inline Node** push_call_args(Node* fun, const FormCode* c, int* count) {
+  if constexpr (PURE_ARGS) {
+    if (Node** frame = push_pure_args(fun, c)) {
+      *count = c->count;
+      return frame;
+    }
+  }
+  return push_code_args(fun, c, count);
+}
+
+template <bool PURE_ARGS = false>
 Node* run_subr_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_code_args(fun, c, &count);
+  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);
   return finish_subr_call(fun, frame, count);
 }
 
+template <bool PURE_ARGS = false>
 Node* run_lambda_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_code_args(fun, c, &count);  // the frame keeps a new closure alive
+  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
   Node* value = call_closure(frame[1], count, frame + 3);
   pop_frame();
@@ -675,11 +729,12 @@ Node* run_if_pure_test(const FormCode* c) {
   return value;
 }
 
+template <bool PURE_ARGS>
 Node* run_lambda_form(const FormCode* c) {
   Node* found = sym_function(c->head);
   if (!plain_call_state() || !closurep(found) || vec_ref(found, CLO_KIND) != s_LAMBDA)
     return run_code(c);
-  return run_lambda_code(c, found);
+  return run_lambda_code<PURE_ARGS>(c, found);
 }
 
 // QUOTE, and the special forms that have no runner of their own: their routines.
@@ -776,10 +831,11 @@ Node* run_fsubr_form(const FormCode* c) {
   return value;
 }
 
+template <bool PURE_ARGS>
 Node* run_subr_form(const FormCode* c) {
   Node* found = sym_function(c->head);
   if (!plain_call_state() || !found || found->type != SUBR) return run_code(c);
-  return run_subr_code(c, found);
+  return run_subr_code<PURE_ARGS>(c, found);
 }
 
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
@@ -959,8 +1015,9 @@ void choose_runner(FormCode* c) {
   if (c->pure_evals == NOT_PURE) {
     Node* fun = sym_function(c->head);
     if (!fun) return;
+    bool pure_args = c->args_evals != NOT_PURE;
     if (fun->type == SUBR) {
-      c->run = run_subr_form;
+      c->run = pure_args ? run_subr_form<true> : run_subr_form<false>;
       int n = c->count;
       if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[c->args()[0].kind];
@@ -975,7 +1032,7 @@ void choose_runner(FormCode* c) {
       const ArgCode& t = c->args()[0];
       c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
-      c->run = run_lambda_form;
+      c->run = pure_args ? run_lambda_form<true> : run_lambda_form<false>;
     } else if (fun->type == FSUBR) {
       c->fun = fun;
       Builtin routine = fun->subr.handler;

@@ -71,6 +71,11 @@ struct FormCode {
   // did not answer directly, such as arithmetic on floats or large numbers): failing again and
   // again would cost more than the frames it saves.
   mutable int32_t pure_backoff;
+  // For a call whose arguments are all variables, constants and pure forms: the evaluations the
+  // walking evaluator makes for them, and the ArgStack slots its frames would take from the
+  // call's frame on. NOT_PURE otherwise.
+  int32_t args_evals;
+  int32_t args_stack;
 
   const ArgCode* args() const { return reinterpret_cast<const ArgCode*>(this + 1); }
   ArgCode* args() { return reinterpret_cast<ArgCode*>(this + 1); }
