@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "builtins/direct.h"
+#include "eval/closure_call.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/form_code.h"
@@ -563,7 +564,8 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
   int count;
   Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
-  Node* value = call_closure(frame[1], count, frame + 3);
+  Node* closure = frame[1];  // held by the frame until the call returns
+  Node* value = closure_call<true>(closure, count, frame + 3, vec_ref(closure, CLO_ENV));
   pop_frame();
   return value;
 }
