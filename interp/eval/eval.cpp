@@ -395,7 +395,6 @@ template <int N, ArgKind K0, ArgKind K1>
 // FormCode::pure of a call of a direct built-in.
 template <int N, ArgKind K0, ArgKind K1>
 bool pure_direct(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
@@ -421,7 +420,7 @@ Node* run_direct(const FormCode* c) {
     --c->pure_backoff;
     return run_code(c);
   }
-  if (!pure_run_allowed(c) || sym_function(c->head) != fun) return run_code(c);
+  if (!pure_run_allowed(c)) return run_code(c);
   if (!pure_args<N, K0, K1>(c, values)) {
     c->pure_backoff = 16;
     return run_code(c);
@@ -466,7 +465,6 @@ Node* run_direct(const FormCode* c) {
 // test and result made in place.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 bool pure_op(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
@@ -476,7 +474,7 @@ bool pure_op(const FormCode* c, Node** value) {
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 Node* run_op(const FormCode* c) {
   if (c->pure_backoff > 0) return run_backing_off(c);
-  if (!pure_run_allowed(c) || sym_function(c->head) != c->fun) return run_code(c);
+  if (!pure_run_allowed(c)) return run_code(c);
   Node* values[2] = {NIL, NIL};
   if (!pure_args<N, K0, K1>(c, values)) return run_after_failure(c);
   check_native_stack();
@@ -661,14 +659,11 @@ Node* run_code(const FormCode* c) {
 
 Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
 
-// Runners for the function the head named when the form was analysed; each goes to run_code
-// when the head names something else now, or a name is traced, or local functions exist.
-[[gnu::always_inline]] inline bool head_unchanged(const FormCode* c) {
-  return plain_call_state() && sym_function(c->head) == c->fun;
-}
+// Runners for the function the head named when the form was analysed, which it names while the
+// code stands; each goes to run_code when a name is traced or local functions exist.
 
 Node* run_if_form(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   return run_if_code(c, c->fun);
 }
 
@@ -702,7 +697,7 @@ Node* run_if_form(const FormCode* c) {
 // or a missing else branch, needs none. The counts are those of the walking routine.
 
 Node* run_if_pure_test(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   int count = c->count;
   Node* test;
   if (!pure_value_unseen(c->args()[0].code, 3 + count, &test)) return run_if_code(c, c->fun);
@@ -733,21 +728,18 @@ Node* run_if_pure_test(const FormCode* c) {
 
 template <bool PURE_ARGS>
 Node* run_lambda_form(const FormCode* c) {
-  Node* found = sym_function(c->head);
-  if (!plain_call_state() || !closurep(found) || vec_ref(found, CLO_KIND) != s_LAMBDA)
-    return run_code(c);
-  return run_lambda_code<PURE_ARGS>(c, found);
+  if (!plain_call_state()) return run_code(c);
+  return run_lambda_code<PURE_ARGS>(c, c->fun);
 }
 
 // QUOTE, and the special forms that have no runner of their own: their routines.
 Node* run_quote_form(const FormCode* c) {
-  if (!head_unchanged(c) || arg_sp + 4 > arg_limit) return run_code(c);
+  if (!plain_call_state() || arg_sp + 4 > arg_limit) return run_code(c);
   return c->args()[0].form;
 }
 
 // QUOTE as a pure form: the caller has found room for the frame it would check for.
 bool pure_quote(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   *value = c->args()[0].form;
   return true;
 }
@@ -757,7 +749,7 @@ bool pure_quote(const FormCode* c, Node** value) {
 // nothing unless it starts too far above the one before for its link to be a shared number.
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   const ArgCode& a = c->args()[1];
   if (a.kind <= ARG_CONSTANT) {  // a bound variable's value or a constant: nothing can fail
     Node* value = a.kind == ARG_CONSTANT ? a.form : env_value(a.form);
@@ -787,9 +779,9 @@ Node* run_setq_form(const FormCode* c) {
 // the walking evaluator would have put them, and the call ends as there.
 template <int N, ArgKind K0, ArgKind K1>
 Node* run_subr_atoms(const FormCode* c) {
-  Node* found = sym_function(c->head);
+  Node* found = c->fun;
   Node* values[2];
-  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= N ||
+  if (!plain_call_state() || sample_counter <= N ||
       arg_sp + 3 + N > arg_limit || !pure_args<N, K0, K1>(c, values))
     return run_code(c);
   check_native_stack();
@@ -801,9 +793,9 @@ Node* run_subr_atoms(const FormCode* c) {
 // unfinished frame, where nothing else could see them, and the call ends as the walking
 // evaluator ends it; an unbound variable leaves the call to run_code, which meets its error.
 Node* run_subr_on_atoms(const FormCode* c) {
-  Node* found = sym_function(c->head);
+  Node* found = c->fun;
   int n = c->count;
-  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= n ||
+  if (!plain_call_state() || sample_counter <= n ||
       arg_sp + 3 + n > arg_limit)
     return run_code(c);
   check_native_stack();
@@ -824,7 +816,7 @@ Node* run_subr_on_atoms(const FormCode* c) {
 
 // The frame of the argument forms is copied from the code, and the routine runs on it.
 Node* run_fsubr_form(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   check_native_stack();
   Node* fun = c->fun;
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
@@ -835,9 +827,8 @@ Node* run_fsubr_form(const FormCode* c) {
 
 template <bool PURE_ARGS>
 Node* run_subr_form(const FormCode* c) {
-  Node* found = sym_function(c->head);
-  if (!plain_call_state() || !found || found->type != SUBR) return run_code(c);
-  return run_subr_code<PURE_ARGS>(c, found);
+  if (!plain_call_state()) return run_code(c);
+  return run_subr_code<PURE_ARGS>(c, c->fun);
 }
 
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
@@ -855,7 +846,7 @@ enum ControlForm {
 template <ControlForm K>
 Node* run_control(const FormCode* c) {
   Node* fun = c->fun;
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   check_native_stack();
   int n = c->count;
   if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);
@@ -1017,6 +1008,7 @@ void choose_runner(FormCode* c) {
   if (c->pure_evals == NOT_PURE) {
     Node* fun = sym_function(c->head);
     if (!fun) return;
+    c->fun = fun;
     bool pure_args = c->args_evals != NOT_PURE;
     if (fun->type == SUBR) {
       c->run = pure_args ? run_subr_form<true> : run_subr_form<false>;
@@ -1030,13 +1022,11 @@ void choose_runner(FormCode* c) {
         c->run = run_subr_on_atoms;
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
-      c->fun = fun;
       const ArgCode& t = c->args()[0];
       c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
       c->run = pure_args ? run_lambda_form<true> : run_lambda_form<false>;
     } else if (fun->type == FSUBR) {
-      c->fun = fun;
       Builtin routine = fun->subr.handler;
       if (routine == builtin_quote && c->count == 1)
         c->run = run_quote_form;

@@ -164,6 +164,7 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
   }
   if (call) {
     c->head = head;
+    head->in_code = 1;  // the code depends on the function the head names now
     c->count = static_cast<int16_t>(n);
     find_argument_purity(c);
     find_purity(c);

@@ -46,6 +46,8 @@ struct Node {
   uint8_t flags;
   // Of a CONS: in_code is set once analysed code stands for it (eval/form_code.h), so that
   // changing it discards that code; code is the index of the code of the form it begins, or 0.
+  // Of a SYMBOL, in_code is set once it heads such a form, so that changing its function
+  // discards the codes.
   // Of a CLOSURE, code records the shape of its parameters once a call has found it
   // (eval/lambda_list.cpp). Both are 0 in a node the collector frees; no other type uses them.
   uint8_t in_code;
@@ -178,7 +180,12 @@ inline void set_sym_value(Node* s, Node* v) {
   s->vec.data[SYM_VALUE] = v;
   if (s == watched_symbol) watched_symbol_set();
 }
-inline void set_sym_function(Node* s, Node* v) { s->vec.data[SYM_FUNCTION] = v; }
+// A symbol that heads a form analysed code stands for has in_code set: its codes were chosen for
+// the function it named, so changing that function discards them.
+inline void set_sym_function(Node* s, Node* v) {
+  s->vec.data[SYM_FUNCTION] = v;
+  if (s->in_code) forms_changed();
+}
 inline void set_sym_plist(Node* s, Node* v) { s->vec.data[SYM_PLIST] = v; }
 
 // Closure elements.
