@@ -70,7 +70,7 @@ template <bool HELD>
   Node* body = vec_ref(closure, CLO_BODY);
   analyse_body(body);
   Node* name = vec_ref(closure, CLO_NAME);
-  Node* value = name ? run_body_in_block<HELD>(body, name)
+  Node* value = name   ? run_body_in_block<HELD>(body, name)
                 : HELD ? eval_held_body(body)
                        : eval_body(body);
   end_binding_frame(&frame);

@@ -781,8 +781,8 @@ template <int N, ArgKind K0, ArgKind K1>
 Node* run_subr_atoms(const FormCode* c) {
   Node* found = c->fun;
   Node* values[2];
-  if (!plain_call_state() || sample_counter <= N ||
-      arg_sp + 3 + N > arg_limit || !pure_args<N, K0, K1>(c, values))
+  if (!plain_call_state() || sample_counter <= N || arg_sp + 3 + N > arg_limit ||
+      !pure_args<N, K0, K1>(c, values))
     return run_code(c);
   check_native_stack();
   sample_counter -= N;
@@ -795,9 +795,7 @@ Node* run_subr_atoms(const FormCode* c) {
 Node* run_subr_on_atoms(const FormCode* c) {
   Node* found = c->fun;
   int n = c->count;
-  if (!plain_call_state() || sample_counter <= n ||
-      arg_sp + 3 + n > arg_limit)
-    return run_code(c);
+  if (!plain_call_state() || sample_counter <= n || arg_sp + 3 + n > arg_limit) return run_code(c);
   check_native_stack();
   Node** frame = begin_frame(found);
   const ArgCode* args = c->args();
