@@ -878,7 +878,8 @@ Node* run_control(const FormCode* c) {
       const FormCode* test = c->args()[i].code;  // the test's code, while the codes stand
       value = test && code_epoch == epoch ? eval_coded(test) : eval(car(clause));
       if (value) {
-        if (consp(cdr(clause))) value = eval_body(cdr(clause));
+        // The frame holds the clause, and so the first cell of its body.
+        if (consp(cdr(clause))) value = eval_held_body(cdr(clause));
         break;
       }
     }
