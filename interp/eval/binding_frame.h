@@ -33,6 +33,8 @@ struct BindingFrame {
   Node* materialized;  // NIL until observed, then the consed frame (bindings . outer)
   Node* first_pair;    // once consed, the pair of the oldest binding (DOLIST and DOTIMES set it)
   BindingFrame* previous;
+  // A named closure call's block while it is lazy (eval/closure_call.h), else null.
+  struct ContextFrame* block;
   BindingFrame* next_to_cons;  // while frames are consed: the one inside this one
   // A closure call's frame: the environments of the caller, restored when the call ends, which
   // the frame keeps alive meanwhile; NIL in other frames.
@@ -55,6 +57,7 @@ inline void begin_binding_frame(BindingFrame* f, Node* outer) {
   f->first_pair = NIL;
   f->caller_env = NIL;
   f->caller_fenv = NIL;
+  f->block = nullptr;
   f->previous = binding_frames;
   binding_frames = f;
 }

@@ -70,9 +70,24 @@ template <bool HELD>
   Node* body = vec_ref(closure, CLO_BODY);
   analyse_body(body);
   Node* name = vec_ref(closure, CLO_NAME);
-  Node* value = name   ? run_body_in_block<HELD>(body, name)
-                : HELD ? eval_held_body(body)
-                       : eval_body(body);
+  Node* value;
+  if (!name) {
+    value = HELD ? eval_held_body(body) : eval_body(body);
+  } else if (name->block_used) {
+    value = run_body_in_block<HELD>(body, name);
+  } else {
+    // The block stays lazy until a RETURN-FROM needs it: no resumption point is set, and a
+    // transfer to it comes as BlockLanding.
+    ContextFrame block;
+    begin_lazy_block(&block, name);
+    frame.block = &block;
+    try {
+      value = HELD ? eval_held_body(body) : eval_body(body);
+    } catch (const BlockLanding& landing) {
+      if (landing.target != &block) throw;
+      value = jump_value;
+    }
+  }
   end_binding_frame(&frame);
   var_env = frame.caller_env;
   fun_env = frame.caller_fenv;

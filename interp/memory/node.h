@@ -51,7 +51,9 @@ struct Node {
   // Of a CLOSURE, code records the shape of its parameters once a call has found it
   // (eval/lambda_list.cpp). Both are 0 in a node the collector frees; no other type uses them.
   uint8_t in_code;
-  uint8_t spare;
+  // Of a SYMBOL: set once a RETURN-FROM has left a call of a closure it names, whose later calls
+  // then set their block at once (eval/closure_call.h). No other type uses it.
+  uint8_t block_used;
   uint32_t code;
   union {
     struct {
@@ -83,7 +85,7 @@ struct Node {
 static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
 static_assert(offsetof(Node, pair) == 8, "the fields before the union take eight bytes");
 
-// Sets type, flags, in_code, spare and code to 0 with one store: the header of a free node.
+// Sets type, flags, in_code, block_used and code to 0 with one store: the header of a free node.
 inline void clear_node_header(Node* n) {
   static_assert(FREE_NODE == 0);
   std::memset(static_cast<void*>(n), 0, offsetof(Node, pair));
