@@ -224,6 +224,8 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env);
 inline Node* call_closure(Node* closure, int count, Node** first) {
   return call_closure_in(closure, count, first, vec_ref(closure, CLO_ENV));
 }
+// The same for a closure the caller keeps alive until the call returns (in its frame).
+Node* call_held_closure(Node* closure, int count, Node** first);
 void bind_args(Node* closure, int count, Node** first);
 Node* make_arg_list(int n, Node** first);
 bool macroexpand_step(Node* fun, Node* forms, Node** out);

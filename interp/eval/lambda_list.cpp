@@ -287,6 +287,10 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
   return closure_call<false>(closure, count, first, env);
 }
 
+Node* call_held_closure(Node* closure, int count, Node** first) {
+  return closure_call<true>(closure, count, first, vec_ref(closure, CLO_ENV));
+}
+
 bool macroexpand_step(Node* fun, Node* forms, Node** out) {
   if (!closurep(fun) || vec_ref(fun, CLO_KIND) != s_MACRO) return false;
   int count = push_args(fun, forms);
