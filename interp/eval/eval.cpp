@@ -799,11 +799,17 @@ Node* run_subr_on_atoms(const FormCode* c) {
   check_native_stack();
   Node** frame = begin_frame(found);
   const ArgCode* args = c->args();
+  Node* last_form = nullptr;  // a variable looked up again has the same value: nothing runs here
+  Node* v = NIL;
   for (int i = 0; i < n; ++i) {
-    Node* v = args[i].kind == ARG_CONSTANT ? args[i].form : env_value(args[i].form);
-    if (v == unbound_marker) {
-      arg_sp = frame;
-      return run_code(c);
+    Node* form = args[i].form;
+    if (form != last_form) {
+      v = args[i].kind == ARG_CONSTANT ? form : env_value(form);
+      if (v == unbound_marker) {
+        arg_sp = frame;
+        return run_code(c);
+      }
+      last_form = form;
     }
     frame[3 + i] = v;
   }
