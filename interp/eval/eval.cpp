@@ -1094,7 +1094,11 @@ void set_env_value_walk(Node* frame, Node* sym, Node* value) {
       }
       continue;
     }
-    if (frame->type != CONS) break;
+    if (frame->type != CONS) {
+      if (frame->type != FORWARDED_FRAME) break;
+      frame = binding_frame_of(frame)->materialized;
+      continue;
+    }
     Node* bindings = frame->pair.car;
     for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;

@@ -75,7 +75,11 @@ inline Node* env_value_in(Node* env, Node* sym) {
       if (Node** slot = binding_frame_lookup(frame, sym, &frame)) return *slot;
       continue;
     }
-    if (frame->type != CONS) break;
+    if (frame->type != CONS) {
+      if (frame->type != FORWARDED_FRAME) break;
+      frame = binding_frame_of(frame)->materialized;
+      continue;
+    }
     for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
       if (pair && pair->type == CONS) {

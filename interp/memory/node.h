@@ -36,7 +36,8 @@ enum NodeType : uint8_t {
   CLOSURE = 11,
   CHARACTER = 12,
   UNNAMED_STREAM = 13,
-  BINDING_FRAME = 14,  // never in the heap: variables of a running form (eval/binding_frame.h)
+  BINDING_FRAME = 14,    // never in the heap: variables of a running form (eval/binding_frame.h)
+  FORWARDED_FRAME = 15,  // never in the heap: such a frame once its bindings have been consed
 };
 
 enum NodeFlag : uint8_t { FLAG_MARKED = 1, FLAG_VIA_CAR = 2 };
