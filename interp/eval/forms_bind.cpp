@@ -54,12 +54,9 @@ void do_bindings(Node* bindings, Node* frame) {
   check_eval_room(2);
   protect_keep(&bindings);  // the value forms may change the list being walked
   protect(&sym);            // or cut an uninterned variable out of it
-  for (; consp(bindings); bindings = cdr(bindings)) {
-    host_poll_stop();  // a circular list of bare names evaluates nothing
-    Node* binding = car(bindings);
-    if (symbolp(binding)) {
-      bind_into(frame, binding, NIL);
-    } else if (consp(binding)) {
+  for (; consp(bindings); bindings = bindings->pair.cdr) {
+    Node* binding = bindings->pair.car;
+    if (consp(binding)) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
@@ -74,6 +71,9 @@ void do_bindings(Node* bindings, Node* frame) {
         value = form_eval_arg(&rest);
       }
       bind_into(frame, sym, value);
+    } else if (symbolp(binding)) {
+      host_poll_stop();  // a circular list of bare names evaluates nothing
+      bind_into(frame, binding, NIL);
     } else {
       lisp_fail("bad binding");
     }
