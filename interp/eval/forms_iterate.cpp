@@ -321,9 +321,9 @@ inline void poll_as_eval() {
 
 // Each looping form begins its block and then runs its work in a routine of its own, so that
 // nothing the work changes lives in a register of the routine that holds the resumption point.
-void prog_work(bool sequential) {
+void prog_work(bool sequential, Node** cell) {
   BindingFrame frame;
-  begin_binding_form(&frame, next_list(), sequential);
+  begin_binding_form(&frame, next_list(), sequential, cell);
   run_tagbody();
   end_binding_form(&frame);
 }
@@ -337,7 +337,7 @@ Node* prog_common(bool sequential) {
   if (RESUME_POINT(block)) {
     value = jump_value;  // the landing restored the outer var_env
   } else {
-    prog_work(sequential);
+    prog_work(sequential, &unused);
   }
   end_context(&block);
   unprotect();
@@ -357,7 +357,7 @@ inline Node* do_loop(BindingFrame* frame) {
       static_cast<unsigned>(arg_count) << 1 | (has_labels(body, arg_count) ? 1u : 0u);
   Node* cursor;  // the cell the consed frame took; the steps walk their list in it
   protect(&cursor);
-  begin_binding_form(frame, body[-2], sequential);
+  begin_binding_form(frame, body[-2], sequential, &cursor);
   // A loop without bindings has no steps to plan.
   StepPlan* plan = sequential || !body[-2] ? nullptr : begin_plan(frame, body[-2]);
   Node* test = safe_car(body[-1]);
