@@ -564,8 +564,12 @@ struct LocalGo {
   // sample_counter before the statement's test, should the label prove to be an outer body's;
   // kept here, not in the native frame of the body (a pure test runs no Lisp code meanwhile).
   int counter;
+  // The parts of the statement, as they stand while the epoch holds.
+  Node* test;
+  Node* label;
+  Node* go_head;
 };
-LocalGo remembered_go = {NIL, 0, 0};
+LocalGo remembered_go = {NIL, 0, 0, NIL, NIL, NIL};
 
 void remember_local_go(Node* statement) {
   Node* args = statement->pair.cdr;
@@ -576,6 +580,9 @@ void remember_local_go(Node* statement) {
     return;
   remembered_go.statement = statement;
   remembered_go.epoch = code_epoch;
+  remembered_go.test = args->pair.car;
+  remembered_go.label = go->pair.cdr->pair.car;
+  remembered_go.go_head = go->pair.car;
 }
 
 // Runs the remembered statement as run_if_go would, while its heads name the built-in IF and GO,
@@ -586,20 +593,18 @@ inline int run_local_go(Node* statement, Node** start, int start_count, int next
   if (statement != remembered_go.statement || code_epoch != remembered_go.epoch || fun_env ||
       sample_counter <= 1)
     return -1;
-  Node* args = statement->pair.cdr;
-  Node* go = args->pair.cdr->pair.car;
   if (!is_special_form(sym_function(statement->pair.car), builtin_if) ||
-      !is_special_form(sym_function(go->pair.car), builtin_go))
+      !is_special_form(sym_function(remembered_go.go_head), builtin_go))
     return -1;
   remembered_go.counter = sample_counter;
   --sample_counter;  // the statement's evaluation
-  Node* test = pure_first_arg(args->pair.car, 5);
+  Node* test = pure_first_arg(remembered_go.test, 5);
   if (test == unbound_marker) {
     sample_counter = remembered_go.counter;
     return -1;
   }
   if (test) {
-    Node* label = go->pair.cdr->pair.car;
+    Node* label = remembered_go.label;
     int i = 0;
     while (i < start_count && start[i] != label) ++i;
     if (i == start_count) {  // a label of an outer body: nothing done yet could be seen
