@@ -557,9 +557,12 @@ bool is_special_form(Node* fun, Builtin handler) {
 // that its shape need not be read again while it stays as it was: every cons of it that was read
 // is part of analysed code, so that changing one changes code_epoch (eval/form_code.h). What its
 // heads name and where its label is are found at each use. It is remembered outside the native
-// frames of the bodies, which stay as small as they were: the innermost loop keeps it.
+// frames of the bodies, which stay as small as they were: the innermost loop keeps it. A cons
+// found at the same place is the statement only with the same code index: one freed and made
+// again is analysed anew, in the same epoch under a new index, or not at all.
 struct LocalGo {
   Node* statement;
+  uint32_t code;  // the statement's code index
   uint32_t epoch;
   // sample_counter before the statement's test, should the label prove to be an outer body's;
   // kept here, not in the native frame of the body (a pure test runs no Lisp code meanwhile).
@@ -569,16 +572,17 @@ struct LocalGo {
   Node* label;
   Node* go_head;
 };
-LocalGo remembered_go = {NIL, 0, 0, NIL, NIL, NIL};
+LocalGo remembered_go = {NIL, 0, 0, 0, NIL, NIL, NIL};
 
 void remember_local_go(Node* statement) {
   Node* args = statement->pair.cdr;
   Node* then_cell = args->pair.cdr;
   Node* go = then_cell->pair.car;
-  if (code_end == 0 || !statement->in_code || !args->in_code || !then_cell->in_code ||
-      !go->in_code || !go->pair.cdr->in_code)
+  if (code_end == 0 || statement->code == 0 || !statement->in_code || !args->in_code ||
+      !then_cell->in_code || !go->in_code || !go->pair.cdr->in_code)
     return;
   remembered_go.statement = statement;
+  remembered_go.code = statement->code;
   remembered_go.epoch = code_epoch;
   remembered_go.test = args->pair.car;
   remembered_go.label = go->pair.cdr->pair.car;
@@ -590,8 +594,8 @@ void remember_local_go(Node* statement) {
 // statement to run next, that after the label or next itself. -1, having done nothing,
 // otherwise.
 inline int run_local_go(Node* statement, Node** start, int start_count, int next) {
-  if (statement != remembered_go.statement || code_epoch != remembered_go.epoch || fun_env ||
-      sample_counter <= 1)
+  if (statement != remembered_go.statement || statement->code != remembered_go.code ||
+      code_epoch != remembered_go.epoch || fun_env || sample_counter <= 1)
     return -1;
   if (!is_special_form(sym_function(statement->pair.car), builtin_if) ||
       !is_special_form(sym_function(remembered_go.go_head), builtin_go))
