@@ -176,7 +176,7 @@ void assign_car_or_cdr(Node* place, Node* value, bool car_place) {
 
 // (SETF place form) of one place that is a list. The place is in the frame, so nothing needs
 // protecting while the value is computed; the value is protected from then on.
-Node* setf_list_place(Node* place, Node* form) {
+[[gnu::noinline]] Node* setf_list_place(Node* place, Node* form) {
   Node* value = eval(form);  // before anything in the place is evaluated
   protect_keep(&value);
   Node* name = place->pair.car;
