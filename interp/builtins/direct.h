@@ -325,6 +325,22 @@ inline bool search_walk(Node* list, Node** value, Same same) {
   return true;
 }
 
+// ASSOC by EQ, the commonest search: search_walk's, with the entry's key compared before its
+// type is tested. The key field of an entry that is not a cons is a payload of another kind, which
+// may only by chance hold the item's address: the type decides such a match.
+inline bool assoc_eq_walk(Node* list, Node* item, Node** value) {
+  for (int32_t left = WALK_LIMIT; consp(list); list = list->pair.cdr) {
+    Node* x = list->pair.car;
+    if (x && x->pair.car == item && x->type == CONS) {
+      *value = x;
+      return true;
+    }
+    if (--left == 0) return false;
+  }
+  *value = NIL;
+  return true;
+}
+
 // MEMBER or ASSOC over a list that is not too long. EQL differs from EQ only for numbers.
 template <bool Assoc>
 inline bool search(Node** args, int count, Node** value) {
@@ -334,7 +350,8 @@ inline bool search(Node** args, int count, Node** value) {
   if (test == SEARCH_BY_ROUTINE) return false;
   Node* item = args[0];
   if (matches && (test == SEARCH_EQ || !numberp(item)))
-    return search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
+    return Assoc ? assoc_eq_walk(args[1], item, value)
+                 : search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
   bool by_value = test == SEARCH_EQL;
   return search_walk<Assoc>(args[1], value, [item, by_value, matches](Node* x) {
     return (by_value ? eql(item, x) : item == x) == matches;
