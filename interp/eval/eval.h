@@ -195,7 +195,7 @@ Node* call_function2(Node* fun, Node* a, Node* b);
 // in the first frame while it is a BindingFrame, is inline; the walk goes on from the frame
 // after it.
 void set_env_value_walk(Node* frame, Node* sym, Node* value);
-inline void set_env_value(Node* sym, Node* value) {
+[[gnu::always_inline]] inline void set_env_value(Node* sym, Node* value) {
   Node* frame = var_env;
   if (frame && frame->type == BINDING_FRAME) {
     if (Node** slot = binding_frame_lookup(frame, sym, &frame)) {
