@@ -388,7 +388,7 @@ inline Node* new_list(Node** args, int count) {
 
 // Sums, differences and products of two numbers of which one is a FLONUM, as floating mode
 // computes them.
-inline bool float_pair(Node** args, int count, double* a, double* b) {
+[[gnu::always_inline]] inline bool float_pair(Node** args, int count, double* a, double* b) {
   if (count != 2 || !numberp(args[0]) || !numberp(args[1])) return false;
   if (!flonump(args[0]) && !flonump(args[1])) return false;
   *a = fixnump(args[0]) ? fixval(args[0]) : floval(args[0]);
