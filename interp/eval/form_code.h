@@ -55,8 +55,8 @@ struct FormCode {
   // Runs the form as eval_form would, its evaluation counted by the caller.
   CodeRun run;
   // For a pure form (see pure_evals): its value without frames, counting or polls, or false when
-  // it cannot be had so (a variable unbound, a built-in not answering directly, the head naming
-  // another function); null for other forms.
+  // it cannot be had so (a variable unbound, a built-in not answering directly); null for other
+  // forms. The caller has found that no name is traced and no local function exists.
   CodePure pure;
   // For a pure call of one of the common operations: as pure, but a value that is a new fixnum is
   // made too, when no collection can come (the free list has a node); null for other forms. Only
