@@ -36,12 +36,13 @@ FormCode* new_code(Node* form, int count) {
     place = 0;
   }
   if (chunk >= CODE_CHUNKS) return nullptr;
-  uint64_t*& memory = code_chunks[chunk];
-  if (!memory) {
-    memory = new (std::nothrow) uint64_t[CODE_CHUNK_UNITS];
-    if (!memory) return nullptr;
+  if (!code_table) {
+    // Only the pages codes are made in are ever touched.
+    code_table = new (std::nothrow) uint64_t[CODE_CHUNKS * CODE_CHUNK_UNITS];
+    if (!code_table) return nullptr;
   }
   uint32_t start = chunk << CODE_CHUNK_BITS | place;
+  uint64_t* memory = &code_table[chunk << CODE_CHUNK_BITS];
   code_end = start + units;
   chunk_used[chunk] = place + units;
   auto* c = new (&memory[place]) FormCode{};
@@ -64,7 +65,7 @@ void discard_codes() {
   uint32_t last = (code_end - 1) >> CODE_CHUNK_BITS;
   for (uint32_t chunk = 0; chunk <= last; ++chunk) {
     for (uint32_t place = 0; place < chunk_used[chunk];) {
-      auto* c = reinterpret_cast<FormCode*>(&code_chunks[chunk][place]);
+      auto* c = reinterpret_cast<FormCode*>(&code_table[chunk << CODE_CHUNK_BITS | place]);
       uint32_t index = (chunk << CODE_CHUNK_BITS | place) + 1;
       if (c->form->code == index) c->form->code = 0;
       place += c->units;
@@ -181,7 +182,7 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
 
 }  // namespace
 
-uint64_t* code_chunks[CODE_CHUNKS] = {};
+uint64_t* code_table = nullptr;
 
 void analyse_body_slow(Node* body) {
   if (!analysis_on) return;

@@ -93,17 +93,17 @@ extern uint32_t code_epoch;  // changes whenever the codes are discarded
 
 // The code of a cons, or null. A cons's code field is 1 + the code's place in the table, in
 // 8-byte units (CODE_CHUNK_BITS of them per chunk), or 0; discarding the codes clears the field of
-// every cons they stood for. Chunks never move while they are in use.
+// every cons they stood for. The table never moves.
 constexpr int CODE_CHUNK_BITS = 15;
 constexpr uint32_t CODE_CHUNK_UNITS = 1u << CODE_CHUNK_BITS;
 extern uint32_t code_end;  // the place after the last code made: 0 when there is none
-extern uint64_t* code_chunks[];
+// The table, one block for all chunks, made with the first code; null until then.
+extern uint64_t* code_table;
 inline const FormCode* code_of(const Node* form) {
   uint32_t i = form->code;
   if (i == 0 || i > code_end) return nullptr;
   --i;
-  const FormCode* c = reinterpret_cast<const FormCode*>(
-      &code_chunks[i >> CODE_CHUNK_BITS][i & (CODE_CHUNK_UNITS - 1)]);
+  const FormCode* c = reinterpret_cast<const FormCode*>(&code_table[i]);
   return c->form == form ? c : nullptr;
 }
 
