@@ -273,18 +273,24 @@ inline bool length_of(Node* value, int32_t* n) {
 }
 
 // GET: the value after the first indicator EQ to the one asked for, or NIL, as the routine's
-// walk pair by pair finds it.
+// walk pair by pair finds it. Two pairs a round, so that counting the limit costs half as much.
 inline bool property_of(Node* sym, Node* indicator, Node** value) {
-  int32_t left = WALK_LIMIT;
-  for (Node* p = sym_plist(sym); consp(p) && consp(p->pair.cdr); p = p->pair.cdr->pair.cdr) {
-    if (p->pair.car == indicator) {
-      *value = p->pair.cdr->pair.car;
-      return true;
+  Node* p = sym_plist(sym);
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      Node* rest;
+      if (!consp(p) || !consp(rest = p->pair.cdr)) {
+        *value = NIL;
+        return true;
+      }
+      if (p->pair.car == indicator) {
+        *value = rest->pair.car;
+        return true;
+      }
+      p = rest->pair.cdr;
     }
-    if (--left == 0) return false;
   }
-  *value = NIL;
-  return true;
+  return false;
 }
 
 // The test MEMBER and ASSOC take from their keyword arguments (the count n of them that follow
@@ -325,6 +331,28 @@ inline bool search_walk(Node* list, Node** value, Same same) {
   return true;
 }
 
+// The same walk for a test by EQ, two conses a round so that counting the limit costs half as
+// much. ASSOC compares the first field of an entry before it knows the entry is a cons (every
+// node has those bytes, and no atom's can be mistaken once the type is asked after a match).
+template <bool Assoc>
+inline bool search_walk_eq(Node* list, Node* item, Node** value) {
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      if (!consp(list)) {
+        *value = NIL;
+        return true;
+      }
+      Node* x = list->pair.car;
+      if (Assoc ? x && x->pair.car == item && x->type == CONS : x == item) {
+        *value = Assoc ? x : list;
+        return true;
+      }
+      list = list->pair.cdr;
+    }
+  }
+  return false;
+}
+
 // MEMBER or ASSOC over a list that is not too long. EQL differs from EQ only for numbers.
 template <bool Assoc>
 inline bool search(Node** args, int count, Node** value) {
@@ -334,7 +362,7 @@ inline bool search(Node** args, int count, Node** value) {
   if (test == SEARCH_BY_ROUTINE) return false;
   Node* item = args[0];
   if (matches && (test == SEARCH_EQ || !numberp(item)))
-    return search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
+    return search_walk_eq<Assoc>(args[1], item, value);
   bool by_value = test == SEARCH_EQL;
   return search_walk<Assoc>(args[1], value, [item, by_value, matches](Node* x) {
     return (by_value ? eql(item, x) : item == x) == matches;
