@@ -238,11 +238,37 @@ inline bool nth_place(int32_t n, Node* list, Node** place) {
   return true;
 }
 
-// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL.
+// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL. Two conses
+// a round, so that counting the limit costs half as much.
 inline bool last_place(Node* list, Node** place) {
-  for (int32_t steps = 0; consp(list) && list->pair.cdr; list = list->pair.cdr)
-    if (++steps > WALK_LIMIT) return false;
-  *place = list;
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      Node* rest;
+      if (!consp(list) || !(rest = list->pair.cdr)) {
+        *place = list;
+        return true;
+      }
+      list = rest;
+    }
+  }
+  return false;
+}
+
+// The number of conses of a list that is not too long, two a round; false for a longer one.
+inline bool list_length(Node* list, int32_t* n) {
+  int32_t count = 0;
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    if (!consp(list)) break;
+    list = list->pair.cdr;
+    if (!consp(list)) {
+      ++count;
+      break;
+    }
+    list = list->pair.cdr;
+    count += 2;
+  }
+  if (consp(list)) return false;
+  *n = count;
   return true;
 }
 
@@ -260,13 +286,8 @@ inline bool length_of(Node* value, int32_t* n) {
     case ARRAY:
       *n = vec_size(value);
       return true;
-    case CONS: {
-      int32_t count = 0;
-      for (; consp(value); value = value->pair.cdr)
-        if (++count > WALK_LIMIT) return false;
-      *n = count;
-      return true;
-    }
+    case CONS:
+      return list_length(value, n);
     default:
       return false;
   }

@@ -365,9 +365,7 @@ void sweep_nodes() {
       return;
     }
     if ((owners >> n->type) & 1u) free_node_storage(n);
-    clear_node_header(n);
-    n->pair.car = NIL;
-    n->pair.cdr = list;
+    make_free_node(n, list);
     list = n;
   };
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {

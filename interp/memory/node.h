@@ -86,6 +86,13 @@ inline void clear_node_header(Node* n) {
   static_assert(FREE_NODE == 0);
   std::memset(static_cast<void*>(n), 0, offsetof(Node, pair));
 }
+// Makes n a free node linked to next: the header and the car cleared together (one 16-byte
+// store where the machine has one), then the link.
+inline void make_free_node(Node* n, Node* next) {
+  static_assert(FREE_NODE == 0 && offsetof(Node, pair.car) + sizeof(Node*) == 16);
+  std::memset(static_cast<void*>(n), 0, 16);
+  n->pair.cdr = next;
+}
 
 constexpr Node* NIL = nullptr;
 
