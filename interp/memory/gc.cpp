@@ -1,8 +1,11 @@
 // Mark-and-sweep collector: marking from the roots, sweeping the segments, growing the heap.
 #include "memory/gc.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
@@ -40,6 +43,12 @@ bool is_preallocated(const NodeSegment* seg) {
 }
 
 constexpr unsigned type_bit(int type) { return 1u << type; }
+
+// The bits of a node's first four bytes, read as one little-endian word, that hold its flags
+// and its owns_storage byte.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Node, flags) == 1 && offsetof(Node, owns_storage) == 3);
+constexpr uint32_t LIVE_OR_OWNER = 0xFF00FF00u;
 constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
 constexpr unsigned VECTOR_TYPES =
     type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
@@ -261,6 +270,11 @@ void check_heap() {
         fprintf(stderr, "heap check: flag left set\n");
         abort();
       }
+      if (n->owns_storage != node_owns_storage(n->type)) {
+        fprintf(stderr, "heap check: node of type %d with owns_storage %d\n", n->type,
+                n->owns_storage);
+        abort();
+      }
       if (n->type == CONS || n->type == UNNAMED_STREAM) {
         check_reference(n, n->pair.car);
         check_reference(n, n->pair.cdr);
@@ -356,15 +370,18 @@ void sweep_nodes() {
   int32_t swept = 0;
   int32_t live = 0;
   auto sweep = [&list, &live](Node* n) {
-    // Types whose nodes own storage outside the node.
-    constexpr unsigned owners = type_bit(STRING) | type_bit(SYMBOL) | type_bit(OBJECT) |
-                                type_bit(ARRAY) | type_bit(CLOSURE) | type_bit(FILE_STREAM);
-    if (n->flags) {  // only FLAG_MARKED outlives marking
-      n->flags = 0;
-      ++live;
-      return;
+    // The flags and owns_storage bytes of the header, read with one load: a dead node that owns
+    // nothing, the common case, is told from the others by one test.
+    uint32_t header;
+    std::memcpy(&header, n, sizeof header);
+    if (header & LIVE_OR_OWNER) {
+      if (n->flags) {  // only FLAG_MARKED outlives marking
+        n->flags = 0;
+        ++live;
+        return;
+      }
+      free_node_storage(n);
     }
-    if ((owners >> n->type) & 1u) free_node_storage(n);
     make_free_node(n, list);
     list = n;
   };

@@ -49,7 +49,10 @@ struct Node {
   // Of a CLOSURE, code records the shape of its parameters once a call has found it
   // (eval/lambda_list.cpp). Both are 0 in a node the collector frees; no other type uses them.
   uint8_t in_code;
-  uint8_t spare;
+  // 1 for the types whose nodes own storage outside the node (node_owns_storage), set where
+  // such a node is made and 0 in every other node, so that the sweep tells a dead node that
+  // needs no release from all others by one test of the header.
+  uint8_t owns_storage;
   uint32_t code;
   union {
     struct {
@@ -77,6 +80,12 @@ struct Node {
     int32_t char_code;
   };
 };
+
+// STRING bytes, the elements of a SYMBOL, OBJECT, ARRAY or CLOSURE, the file of a FILE-STREAM.
+constexpr bool node_owns_storage(int type) {
+  return type == STRING || type == SYMBOL || type == OBJECT || type == ARRAY || type == CLOSURE ||
+         type == FILE_STREAM;
+}
 
 static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
 static_assert(offsetof(Node, pair) == 8, "the fields before the union take eight bytes");
