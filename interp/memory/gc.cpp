@@ -149,6 +149,11 @@ void mark_pairs(Node* self) {
     Node* first = self->pair.car;
     if (mark_unless_pair(first)) mark_reversing(first);
     Node* rest = self->pair.cdr;
+    // The spine's next cons, unmarked, is the common case: tested for first.
+    if (rest && rest->type == CONS && !rest->flags) {
+      self = rest;
+      continue;
+    }
     if (!mark_unless_pair(rest)) return;
     self = rest;
   }
