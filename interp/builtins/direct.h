@@ -413,6 +413,7 @@ inline Node* made_in_frame(Node** args, int count, Make make, int32_t nodes = 1)
 
 // A new list of the arguments, consed from the last back as the routine does it.
 inline Node* new_list(Node** args, int count) {
+  if (Node* list = new_list_without_collection(args, count)) return list;
   Node* list = NIL;
   for (int i = count - 1; i >= 0; --i) list = make_cons(args[i], list);
   return list;
