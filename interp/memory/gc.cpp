@@ -67,15 +67,10 @@ inline bool done_as_leaf(Node* element) {
 }
 
 // Marks the elements of a marked vector from index next on while they are NIL, marked or leaves,
-// and queues the vector at the first that is not. Most symbols hold only leaves (a built-in, a
-// name string, the unbound marker), so they are never queued; their four elements are tested
-// without the loop.
+// and queues the vector at the first that is not.
 void mark_vector_from(Node* vec, int32_t next) {
   Node* const* elements = vec->vec.data;
   const int32_t size = vec->vec.size;
-  if (size == 4 && next == 0 && done_as_leaf(elements[0]) && done_as_leaf(elements[1]) &&
-      done_as_leaf(elements[2]) && done_as_leaf(elements[3]))
-    return;
   while (next < size && done_as_leaf(elements[next])) ++next;
   if (next == size) return;
   if (mark_stack_top == MARK_STACK_SIZE) {
@@ -86,13 +81,21 @@ void mark_vector_from(Node* vec, int32_t next) {
 }
 
 // Marks what a pointer leads to unless it is NIL, marked already or a pair, and returns true for
-// an unmarked pair, which the caller marks by pointer reversal.
+// an unmarked pair, which the caller marks by pointer reversal. Most symbols hold only leaves (a
+// built-in, a name string, the unbound marker), so they are never queued; their four elements
+// are tested here, without the call and the loop.
 inline bool mark_unless_pair(Node* n) {
   if (!needs_marking(n)) return false;
   const unsigned bit = type_bit(n->type);
   if (bit & PAIR_TYPES) return true;
   n->flags = FLAG_MARKED;
-  if (bit & VECTOR_TYPES) mark_vector_from(n, 0);
+  if (bit & VECTOR_TYPES) {
+    Node* const* e = n->vec.data;
+    if (n->vec.size == 4 && done_as_leaf(e[0]) && done_as_leaf(e[1]) && done_as_leaf(e[2]) &&
+        done_as_leaf(e[3]))
+      return false;
+    mark_vector_from(n, 0);
+  }
   return false;
 }
 
