@@ -43,15 +43,15 @@ bool is_preallocated(const NodeSegment* seg) {
 }
 
 constexpr unsigned type_bit(int type) { return 1u << type; }
+constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
+constexpr unsigned VECTOR_TYPES =
+    type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
 
 // The bits of a node's first four bytes, read as one little-endian word, that hold its flags
 // and its owns_storage byte.
 static_assert(std::endian::native == std::endian::little);
 static_assert(offsetof(Node, flags) == 1 && offsetof(Node, owns_storage) == 3);
 constexpr uint32_t LIVE_OR_OWNER = 0xFF00FF00u;
-constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
-constexpr unsigned VECTOR_TYPES =
-    type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
 
 // An unmarked node has no flag set (FLAG_VIA_CAR is only ever set on a marked pair), so a leaf
 // is marked by a single store.
