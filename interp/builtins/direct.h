@@ -352,9 +352,10 @@ inline bool search_walk(Node* list, Node** value, Same same) {
   return true;
 }
 
-// The same walk for a test by EQ, two conses a round so that counting the limit costs half as
-// much. ASSOC compares the first field of an entry before it knows the entry is a cons (every
-// node has those bytes, and no atom's can be mistaken once the type is asked after a match).
+// The same walk for a test by EQ, the commonest search, two conses a round so that counting the
+// limit costs half as much. ASSOC compares an entry's key before its type is tested: the key field
+// of an entry that is not a cons is a payload of another kind, which may only by chance hold the
+// item's address, and the type decides such a match.
 template <bool Assoc>
 inline bool search_walk_eq(Node* list, Node* item, Node** value) {
   for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {

@@ -12,8 +12,8 @@ inline Node* apply_current_frame(Node** frame, int count) {
   Node* f = frame[1];
   if (symbolp(f)) f = sym_function(f);
   if (!closurep(f) || vec_ref(f, CLO_KIND) != s_LAMBDA) return apply_frame(count);
-  frame[1] = f;  // as apply_frame stores it
-  Node* value = call_closure(f, count, frame + 3);
+  frame[1] = f;                                          // as apply_frame stores it
+  Node* value = call_held_closure(f, count, frame + 3);  // the frame holds it
   pop_frame();
   return value;
 }

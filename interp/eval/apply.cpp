@@ -31,7 +31,7 @@ Node* apply_frame(int count) {
       [[fallthrough]];
     case CLOSURE:
       if (vec_ref(fun, CLO_KIND) != s_LAMBDA) lisp_error("bad function", fun);
-      value = call_closure(fun, count, frame_ptr + 3);
+      value = call_held_closure(fun, count, frame_ptr + 3);  // the frame holds it
       break;
     default:
       lisp_error("bad function", fun);

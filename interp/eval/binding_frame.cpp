@@ -14,7 +14,7 @@ namespace {
 // The frame outside is a list already.
 void cons_frame(BindingFrame* f) {
   Node* outer = f->outer;
-  if (outer && outer->type == BINDING_FRAME) outer = binding_frame_of(outer)->materialized;
+  if (binding_frame_node(outer)) outer = binding_frame_of(outer)->materialized;
   Node* bindings;
   protect(&bindings);
   for (int32_t i = 0; i < f->count; ++i) {
@@ -23,6 +23,7 @@ void cons_frame(BindingFrame* f) {
     bindings = make_cons(pair, bindings);
   }
   f->materialized = make_cons(bindings, outer);  // outer is held by its frame or by f
+  f->node.type = FORWARDED_FRAME;
   unprotect();
 }
 
@@ -40,7 +41,7 @@ Node* materialize_env(Node* env) {
     outermost->next_to_cons = inside;
     inside = outermost;
     Node* outer = outermost->outer;
-    if (!outer || outer->type != BINDING_FRAME || binding_frame_of(outer)->materialized) break;
+    if (!outer || outer->type != BINDING_FRAME) break;  // consed already, or a list
     outermost = binding_frame_of(outer);
   }
   for (BindingFrame* g = outermost; g; g = g->next_to_cons) cons_frame(g);
@@ -48,7 +49,7 @@ Node* materialize_env(Node* env) {
 }
 
 void bind_slow(Node* frame, Node* sym, Node* value) {
-  if (frame->type == BINDING_FRAME) {
+  if (binding_frame_node(frame)) {
     check_eval_room(2);
     protect_keep(&sym);
     protect_keep(&value);

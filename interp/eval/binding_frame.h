@@ -5,7 +5,8 @@
 // BindingFrame on the native stack instead of consing a frame ((symbolN . valueN) ... (symbol1 .
 // value1)) in front of the environment. var_env then points at the frame's node, of type
 // BINDING_FRAME, which the lookups walk as they would walk the consed frame: the newest binding
-// first.
+// first. Once consed, the node's type is FORWARDED_FRAME, so that a lookup tells a frame to search
+// from one to pass by with one test.
 //
 // Lisp code never sees a BINDING_FRAME node. Whatever hands the environment to Lisp code or
 // stores it in the heap (a closure or FUNCTION capturing it, the evaluation hook receiving it)
@@ -14,10 +15,11 @@
 // that list: lookups, assignments and further bindings go to it, so captured and running code share
 // one set of bindings. A frame also forwards once it has no slot left for a new binding.
 //
-// Invariants: a BindingFrame lives in the native frame of the routine that begins and ends it,
-// and is linked into binding_frames meanwhile (a transfer restores the list its landing frame
-// saved); no heap node ever points at its node; the node's mark flag is always set, so the
-// collector passes over it, and mark_binding_frames marks what the frames hold instead.
+// Invariants: the node's type is BINDING_FRAME while materialized is NIL and FORWARDED_FRAME once
+// it is set; a BindingFrame lives in the native frame of the routine that begins and ends it, and
+// is linked into binding_frames meanwhile (a transfer restores the list its landing frame saved);
+// no heap node ever points at its node; the node's mark flag is always set, so the collector passes
+// over it, and mark_binding_frames marks what the frames hold instead.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,8 @@ struct BindingFrame {
   Node* materialized;  // NIL until observed, then the consed frame (bindings . outer)
   Node* first_pair;    // once consed, the pair of the oldest binding (DOLIST and DOTIMES set it)
   BindingFrame* previous;
+  // A named closure call's block while it is lazy (eval/closure_call.h), else null.
+  struct ContextFrame* block;
   BindingFrame* next_to_cons;  // while frames are consed: the one inside this one
   // A closure call's frame: the environments of the caller, restored when the call ends, which
   // the frame keeps alive meanwhile; NIL in other frames.
@@ -45,6 +49,10 @@ struct BindingFrame {
 extern BindingFrame* binding_frames;  // the innermost live frame
 
 inline BindingFrame* binding_frame_of(Node* n) { return reinterpret_cast<BindingFrame*>(n); }
+// Whether a node of an environment is a BindingFrame's, consed or not.
+inline bool binding_frame_node(const Node* n) {
+  return n && (n->type == BINDING_FRAME || n->type == FORWARDED_FRAME);
+}
 
 inline void begin_binding_frame(BindingFrame* f, Node* outer) {
   f->node.type = BINDING_FRAME;
@@ -55,6 +63,7 @@ inline void begin_binding_frame(BindingFrame* f, Node* outer) {
   f->first_pair = NIL;
   f->caller_env = NIL;
   f->caller_fenv = NIL;
+  f->block = nullptr;
   f->previous = binding_frames;
   binding_frames = f;
 }
@@ -67,14 +76,10 @@ inline Node** binding_frame_slot(BindingFrame* f, const Node* sym) {
   return nullptr;
 }
 
-// A walk's step through a BINDING_FRAME: the slot of sym's binding there, or null with *next
-// set to where the walk goes on (the consed list the frame forwards to, or the frame outside).
+// A walk's step through a BINDING_FRAME (not a FORWARDED_FRAME): the slot of sym's binding there,
+// or null with *next set to the frame outside.
 inline Node** binding_frame_lookup(Node* frame, const Node* sym, Node** next) {
   BindingFrame* f = binding_frame_of(frame);
-  if (f->materialized) {
-    *next = f->materialized;
-    return nullptr;
-  }
   if (Node** slot = binding_frame_slot(f, sym)) return slot;
   *next = f->outer;
   return nullptr;
@@ -82,16 +87,14 @@ inline Node** binding_frame_lookup(Node* frame, const Node* sym, Node** next) {
 
 // env as a list Lisp code may hold: a BINDING_FRAME is consed (once) and its list returned.
 Node* materialize_env(Node* env);
-inline Node* heap_env(Node* env) {
-  return env && env->type == BINDING_FRAME ? materialize_env(env) : env;
-}
+inline Node* heap_env(Node* env) { return binding_frame_node(env) ? materialize_env(env) : env; }
 
 // A new binding at the front of frame, a BINDING_FRAME or a consed frame that is reachable.
 void bind_slow(Node* frame, Node* sym, Node* value);
 inline void bind_into(Node* frame, Node* sym, Node* value) {
   if (frame->type == BINDING_FRAME) {
     BindingFrame* f = binding_frame_of(frame);
-    if (!f->materialized && f->count < BINDING_FRAME_SLOTS) {
+    if (f->count < BINDING_FRAME_SLOTS) {
       f->symbols[f->count] = sym;
       f->values[f->count] = value;
       ++f->count;

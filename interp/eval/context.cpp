@@ -13,18 +13,21 @@ int jump_kind = 0;
 int landing_kind = 0;
 
 void jump_to(ContextFrame* target, int kind, Node* value) {
-  // Unwind toward the target; an UNWIND-PROTECT on the way intercepts the transfer.
-  ContextFrame* landing = context_top;
-  while (landing && landing != target) {
-    if (landing->kind & CTX_UNWIND) {
+  // Unwind toward the target; an UNWIND-PROTECT on the way intercepts the transfer. A lazy block
+  // stands between the frames that began before it and the rest.
+  bool lazy = target->kind & CTX_LAZY;
+  ContextFrame* stop = lazy ? target->outer : target;
+  ContextFrame* landing = target;
+  for (ContextFrame* f = context_top; f && f != stop; f = f->outer) {
+    if (f->kind & CTX_UNWIND) {
       jump_target = target;
       jump_kind = kind;
+      landing = f;
       break;
     }
-    landing = landing->outer;
   }
-  if (!landing) landing = target;  // cannot happen for a live target
-  context_top = landing;
+  lazy = landing->kind & CTX_LAZY;
+  context_top = lazy ? landing->outer : landing;
   eval_sp = landing->saved_eval_sp;
   var_env = landing->saved_var_env;
   binding_frames = landing->saved_binding_frames;
@@ -38,6 +41,7 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   jump_value = value;
   end_overflow_report();
   native_stack_limit = native_stack_guard;
+  if (lazy) throw BlockLanding{landing};
 #ifdef NORVO_LIBC_JUMPS
   _longjmp(landing->resume, kind);
 #else
@@ -59,9 +63,35 @@ void go_to_tag(Node* label) {
   lisp_fail("no target for GO");
 }
 
+namespace {
+
+// Whether the frame was in the chain when the lazy block began.
+bool began_before(const ContextFrame* frame, const ContextFrame* lazy) {
+  for (const ContextFrame* f = lazy->outer; f; f = f->outer)
+    if (f == frame) return true;
+  return false;
+}
+
+}  // namespace
+
+// The innermost block of the name: a frame in the chain, or a lazy block of a binding frame that
+// began after it. The name's later calls set their blocks at once, so that a function left often
+// by RETURN-FROM is left by the cheaper jump.
 void return_to_block(Node* name, Node* value) {
-  for (ContextFrame* f = context_top; f; f = f->outer)
-    if ((f->kind & CTX_RETURN) && f->tag == name) jump_to(f, CTX_RETURN, value);
+  ContextFrame* found = nullptr;
+  for (ContextFrame* f = context_top; f && !found; f = f->outer)
+    if ((f->kind & CTX_RETURN) && f->tag == name) found = f;
+  if (name) {
+    for (BindingFrame* b = binding_frames; b; b = b->previous) {
+      ContextFrame* lazy = b->block;
+      if (!lazy || lazy->tag != name) continue;
+      if (found && !began_before(found, lazy)) break;
+      name->block_used = 1;
+      found = lazy;
+      break;
+    }
+  }
+  if (found) jump_to(found, CTX_RETURN, value);
   lisp_fail("no target for RETURN");
 }
 

@@ -42,6 +42,7 @@ enum ContextKind : uint16_t {
   CTX_TOPLEVEL = 0x0040,
   CTX_BREAK = 0x0080,
   CTX_UNWIND = 0x0100,
+  CTX_LAZY = 0x0200,  // a block that is not in the chain of frames (see begin_lazy_block)
 };
 
 constexpr uint16_t CTX_BREAK_LOOP = CTX_BREAK | CTX_CONTINUE | CTX_CLEANUP;  // 0x00B0
@@ -94,6 +95,18 @@ inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
   context_top = frame;
 }
 inline void end_context(ContextFrame* frame) { context_top = frame->outer; }
+
+// A named closure's block, lazy: filled as begin_context fills a frame, but kept out of the chain
+// (outer is the innermost frame when it began) and found through the binding frame that points
+// at it; it has no resumption point. A transfer to it restores the saved state as for any frame
+// and then throws BlockLanding, which the routine that owns the block catches.
+inline void begin_lazy_block(ContextFrame* frame, Node* name) {
+  begin_context(frame, CTX_RETURN | CTX_LAZY, name);
+  context_top = frame->outer;
+}
+struct BlockLanding {
+  ContextFrame* target;
+};
 
 // The resumption point must be set in the routine that owns the frame:
 //   begin_context(&f, CTX_RETURN, name);

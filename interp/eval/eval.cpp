@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "builtins/direct.h"
+#include "eval/closure_call.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/form_code.h"
@@ -394,7 +395,6 @@ template <int N, ArgKind K0, ArgKind K1>
 // FormCode::pure of a call of a direct built-in.
 template <int N, ArgKind K0, ArgKind K1>
 bool pure_direct(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
@@ -420,7 +420,7 @@ Node* run_direct(const FormCode* c) {
     --c->pure_backoff;
     return run_code(c);
   }
-  if (!pure_run_allowed(c) || sym_function(c->head) != fun) return run_code(c);
+  if (!pure_run_allowed(c)) return run_code(c);
   if (!pure_args<N, K0, K1>(c, values)) {
     c->pure_backoff = 16;
     return run_code(c);
@@ -465,7 +465,6 @@ Node* run_direct(const FormCode* c) {
 // test and result made in place.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 bool pure_op(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
@@ -475,7 +474,7 @@ bool pure_op(const FormCode* c, Node** value) {
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 Node* run_op(const FormCode* c) {
   if (c->pure_backoff > 0) return run_backing_off(c);
-  if (!pure_run_allowed(c) || sym_function(c->head) != c->fun) return run_code(c);
+  if (!pure_run_allowed(c)) return run_code(c);
   Node* values[2] = {NIL, NIL};
   if (!pure_args<N, K0, K1>(c, values)) return run_after_failure(c);
   check_native_stack();
@@ -497,19 +496,74 @@ Node* run_op(const FormCode* c) {
   return routine_call_of(c->fun, values[0], values[1], N);
 }
 
+// The unfinished frame of a call whose arguments are all variables, constants and pure forms,
+// their values read straight into it: nothing could see the frames the walking evaluator would
+// make for the pure forms, nor the cursor it would keep in the count slot, when no evaluation
+// among them would poll or meet the hook and its frames would fit. Null, having changed nothing,
+// otherwise or when a value cannot be had so (the walking evaluator then finds the same values or
+// meets the error); a call whose arguments fail so backs off. The caller has found that no name is
+// traced and no local function exists.
+[[gnu::always_inline]] inline Node** push_pure_args(Node* fun, const FormCode* c) {
+  if (c->args_evals >= sample_counter || arg_sp + c->args_stack > arg_limit) return nullptr;
+  if (c->pure_backoff > 0) {
+    --c->pure_backoff;
+    return nullptr;
+  }
+  Node** frame = arg_sp;
+  const ArgCode* args = c->args();
+  int n = c->count;
+  for (int i = 0; i < n; ++i) {
+    const ArgCode& a = args[i];
+    Node* v;
+    if (a.kind == ARG_VARIABLE) {
+      v = env_value(a.form);
+      if (v == unbound_marker) return nullptr;
+    } else if (a.kind == ARG_CONSTANT) {
+      v = a.form;
+    } else if (!a.code->pure(a.code, &v)) {
+      c->pure_backoff = 16;
+      return nullptr;
+    }
+    frame[3 + i] = v;
+  }
+  frame[0] = NIL;
+  frame[1] = fun;
+  frame[2] = NIL;
+  arg_sp = frame + 3 + n;
+  sample_counter -= c->args_evals;
+  return frame;
+}
+
+// The arguments evaluated into an unfinished frame: without frames where nothing could see them
+// (for a call whose arguments are all pure: PURE_ARGS), else as push_eval_args_unfinished
+// evaluates them.
+template <bool PURE_ARGS>
+[[gnu::always_inline]] inline Node** push_call_args(Node* fun, const FormCode* c, int* count) {
+  if constexpr (PURE_ARGS) {
+    if (Node** frame = push_pure_args(fun, c)) {
+      *count = c->count;
+      return frame;
+    }
+  }
+  return push_code_args(fun, c, count);
+}
+
+template <bool PURE_ARGS = false>
 Node* run_subr_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_code_args(fun, c, &count);
+  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);
   return finish_subr_call(fun, frame, count);
 }
 
+template <bool PURE_ARGS = false>
 Node* run_lambda_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_code_args(fun, c, &count);  // the frame keeps a new closure alive
+  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
-  Node* value = call_closure(frame[1], count, frame + 3);
+  Node* closure = frame[1];  // held by the frame until the call returns
+  Node* value = closure_call<true>(closure, count, frame + 3, vec_ref(closure, CLO_ENV));
   pop_frame();
   return value;
 }
@@ -605,14 +659,11 @@ Node* run_code(const FormCode* c) {
 
 Node* run_walk(const FormCode* c) { return eval_form_walk(c->form); }
 
-// Runners for the function the head named when the form was analysed; each goes to run_code
-// when the head names something else now, or a name is traced, or local functions exist.
-[[gnu::always_inline]] inline bool head_unchanged(const FormCode* c) {
-  return plain_call_state() && sym_function(c->head) == c->fun;
-}
+// Runners for the function the head named when the form was analysed, which it names while the
+// code stands; each goes to run_code when a name is traced or local functions exist.
 
 Node* run_if_form(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   return run_if_code(c, c->fun);
 }
 
@@ -646,7 +697,7 @@ Node* run_if_form(const FormCode* c) {
 // or a missing else branch, needs none. The counts are those of the walking routine.
 
 Node* run_if_pure_test(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   int count = c->count;
   Node* test;
   if (!pure_value_unseen(c->args()[0].code, 3 + count, &test)) return run_if_code(c, c->fun);
@@ -675,22 +726,20 @@ Node* run_if_pure_test(const FormCode* c) {
   return value;
 }
 
+template <bool PURE_ARGS>
 Node* run_lambda_form(const FormCode* c) {
-  Node* found = sym_function(c->head);
-  if (!plain_call_state() || !closurep(found) || vec_ref(found, CLO_KIND) != s_LAMBDA)
-    return run_code(c);
-  return run_lambda_code(c, found);
+  if (!plain_call_state()) return run_code(c);
+  return run_lambda_code<PURE_ARGS>(c, c->fun);
 }
 
 // QUOTE, and the special forms that have no runner of their own: their routines.
 Node* run_quote_form(const FormCode* c) {
-  if (!head_unchanged(c) || arg_sp + 4 > arg_limit) return run_code(c);
+  if (!plain_call_state() || arg_sp + 4 > arg_limit) return run_code(c);
   return c->args()[0].form;
 }
 
 // QUOTE as a pure form: the caller has found room for the frame it would check for.
 bool pure_quote(const FormCode* c, Node** value) {
-  if (sym_function(c->head) != c->fun) return false;
   *value = c->args()[0].form;
   return true;
 }
@@ -700,7 +749,7 @@ bool pure_quote(const FormCode* c, Node** value) {
 // nothing unless it starts too far above the one before for its link to be a shared number.
 Node* run_setq_form(const FormCode* c) {
   Node* found = c->fun;
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   const ArgCode& a = c->args()[1];
   if (a.kind <= ARG_CONSTANT) {  // a bound variable's value or a constant: nothing can fail
     Node* value = a.kind == ARG_CONSTANT ? a.form : env_value(a.form);
@@ -730,10 +779,10 @@ Node* run_setq_form(const FormCode* c) {
 // the walking evaluator would have put them, and the call ends as there.
 template <int N, ArgKind K0, ArgKind K1>
 Node* run_subr_atoms(const FormCode* c) {
-  Node* found = sym_function(c->head);
+  Node* found = c->fun;
   Node* values[2];
-  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= N ||
-      arg_sp + 3 + N > arg_limit || !pure_args<N, K0, K1>(c, values))
+  if (!plain_call_state() || sample_counter <= N || arg_sp + 3 + N > arg_limit ||
+      !pure_args<N, K0, K1>(c, values))
     return run_code(c);
   check_native_stack();
   sample_counter -= N;
@@ -744,19 +793,23 @@ Node* run_subr_atoms(const FormCode* c) {
 // unfinished frame, where nothing else could see them, and the call ends as the walking
 // evaluator ends it; an unbound variable leaves the call to run_code, which meets its error.
 Node* run_subr_on_atoms(const FormCode* c) {
-  Node* found = sym_function(c->head);
+  Node* found = c->fun;
   int n = c->count;
-  if (!plain_call_state() || !found || found->type != SUBR || sample_counter <= n ||
-      arg_sp + 3 + n > arg_limit)
-    return run_code(c);
+  if (!plain_call_state() || sample_counter <= n || arg_sp + 3 + n > arg_limit) return run_code(c);
   check_native_stack();
   Node** frame = begin_frame(found);
   const ArgCode* args = c->args();
+  Node* last_form = nullptr;  // a variable looked up again has the same value: nothing runs here
+  Node* v = NIL;
   for (int i = 0; i < n; ++i) {
-    Node* v = args[i].kind == ARG_CONSTANT ? args[i].form : env_value(args[i].form);
-    if (v == unbound_marker) {
-      arg_sp = frame;
-      return run_code(c);
+    Node* form = args[i].form;
+    if (form != last_form) {
+      v = args[i].kind == ARG_CONSTANT ? form : env_value(form);
+      if (v == unbound_marker) {
+        arg_sp = frame;
+        return run_code(c);
+      }
+      last_form = form;
     }
     frame[3 + i] = v;
   }
@@ -767,7 +820,7 @@ Node* run_subr_on_atoms(const FormCode* c) {
 
 // The frame of the argument forms is copied from the code, and the routine runs on it.
 Node* run_fsubr_form(const FormCode* c) {
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   check_native_stack();
   Node* fun = c->fun;
   if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
@@ -776,10 +829,10 @@ Node* run_fsubr_form(const FormCode* c) {
   return value;
 }
 
+template <bool PURE_ARGS>
 Node* run_subr_form(const FormCode* c) {
-  Node* found = sym_function(c->head);
-  if (!plain_call_state() || !found || found->type != SUBR) return run_code(c);
-  return run_subr_code(c, found);
+  if (!plain_call_state()) return run_code(c);
+  return run_subr_code<PURE_ARGS>(c, c->fun);
 }
 
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
@@ -797,7 +850,7 @@ enum ControlForm {
 template <ControlForm K>
 Node* run_control(const FormCode* c) {
   Node* fun = c->fun;
-  if (!head_unchanged(c)) return run_code(c);
+  if (!plain_call_state()) return run_code(c);
   check_native_stack();
   int n = c->count;
   if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);
@@ -831,7 +884,8 @@ Node* run_control(const FormCode* c) {
       const FormCode* test = c->args()[i].code;  // the test's code, while the codes stand
       value = test && code_epoch == epoch ? eval_coded(test) : eval(car(clause));
       if (value) {
-        if (consp(cdr(clause))) value = eval_body(cdr(clause));
+        // The frame holds the clause, and so the first cell of its body.
+        if (consp(cdr(clause))) value = eval_held_body(cdr(clause));
         break;
       }
     }
@@ -959,8 +1013,10 @@ void choose_runner(FormCode* c) {
   if (c->pure_evals == NOT_PURE) {
     Node* fun = sym_function(c->head);
     if (!fun) return;
+    c->fun = fun;
+    bool pure_args = c->args_evals != NOT_PURE;
     if (fun->type == SUBR) {
-      c->run = run_subr_form;
+      c->run = pure_args ? run_subr_form<true> : run_subr_form<false>;
       int n = c->count;
       if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[c->args()[0].kind];
@@ -971,13 +1027,11 @@ void choose_runner(FormCode* c) {
         c->run = run_subr_on_atoms;
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
-      c->fun = fun;
       const ArgCode& t = c->args()[0];
       c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
-      c->run = run_lambda_form;
+      c->run = pure_args ? run_lambda_form<true> : run_lambda_form<false>;
     } else if (fun->type == FSUBR) {
-      c->fun = fun;
       Builtin routine = fun->subr.handler;
       if (routine == builtin_quote && c->count == 1)
         c->run = run_quote_form;
@@ -1040,7 +1094,11 @@ void set_env_value_walk(Node* frame, Node* sym, Node* value) {
       }
       continue;
     }
-    if (frame->type != CONS) break;
+    if (frame->type != CONS) {
+      if (frame->type != FORWARDED_FRAME) break;
+      frame = binding_frame_of(frame)->materialized;
+      continue;
+    }
     Node* bindings = frame->pair.car;
     for (Node* b = bindings; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;

@@ -75,7 +75,11 @@ inline Node* env_value_in(Node* env, Node* sym) {
       if (Node** slot = binding_frame_lookup(frame, sym, &frame)) return *slot;
       continue;
     }
-    if (frame->type != CONS) break;
+    if (frame->type != CONS) {
+      if (frame->type != FORWARDED_FRAME) break;
+      frame = binding_frame_of(frame)->materialized;
+      continue;
+    }
     for (Node* b = frame->pair.car; b && b->type == CONS; b = b->pair.cdr) {
       Node* pair = b->pair.car;
       if (pair && pair->type == CONS) {
@@ -224,6 +228,8 @@ Node* call_closure_in(Node* closure, int count, Node** first, Node* env);
 inline Node* call_closure(Node* closure, int count, Node** first) {
   return call_closure_in(closure, count, first, vec_ref(closure, CLO_ENV));
 }
+// The same for a closure the caller keeps alive until the call returns (in its frame).
+Node* call_held_closure(Node* closure, int count, Node** first);
 void bind_args(Node* closure, int count, Node** first);
 Node* make_arg_list(int n, Node** first);
 bool macroexpand_step(Node* fun, Node* forms, Node** out);

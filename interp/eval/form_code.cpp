@@ -49,6 +49,7 @@ FormCode* new_code(Node* form, int count) {
   c->form = form;
   c->units = static_cast<uint16_t>(units);
   c->pure_evals = NOT_PURE;
+  c->args_evals = NOT_PURE;
   choose_runner(c);  // the walking evaluator's, until the code is complete
   form->code = start + 1;
   form->in_code = 1;
@@ -83,20 +84,9 @@ bool frameless_function(Node* sym) {
   return answered_without_frame(static_cast<uint32_t>(fun->subr.slot));
 }
 
-// What the walking evaluator would evaluate and push for the arguments when the call and all
-// calls among its arguments are direct built-ins (see FormCode).
-void find_purity(FormCode* c) {
-  if (c->head == s_QUOTE && c->count == 1) {
-    // Evaluated with no frame, when there is room for one: its value is its datum.
-    Node* fun = sym_function(c->head);
-    if (fun && fun->type == FSUBR && fun->subr.handler == builtin_quote) {
-      c->pure_evals = 0;
-      c->pure_stack = 4;
-      c->fun = fun;
-    }
-    return;
-  }
-  if (!c->head || c->count == 0 || c->count > 2 || !frameless_function(c->head)) return;
+// What the walking evaluator would evaluate and push for the arguments when each of them is a
+// variable, a constant or a pure form (see FormCode::args_evals).
+void find_argument_purity(FormCode* c) {
   int32_t evals = 0;
   int32_t stack = 3 + c->count;
   for (int i = 0; i < c->count; ++i) {
@@ -111,8 +101,28 @@ void find_purity(FormCode* c) {
       evals += 1;
     }
   }
-  c->pure_evals = evals;
-  c->pure_stack = stack;
+  c->args_evals = evals;
+  c->args_stack = stack;
+}
+
+// A call of a direct built-in on at most two arguments, each a variable, a constant or a pure
+// form, is pure itself (see FormCode).
+void find_purity(FormCode* c) {
+  if (c->head == s_QUOTE && c->count == 1) {
+    // Evaluated with no frame, when there is room for one: its value is its datum.
+    Node* fun = sym_function(c->head);
+    if (fun && fun->type == FSUBR && fun->subr.handler == builtin_quote) {
+      c->pure_evals = 0;
+      c->pure_stack = 4;
+      c->fun = fun;
+    }
+    return;
+  }
+  if (!c->head || c->count == 0 || c->count > 2 || c->args_evals == NOT_PURE ||
+      !frameless_function(c->head))
+    return;
+  c->pure_evals = c->args_evals;
+  c->pure_stack = c->args_stack;
   c->fun = sym_function(c->head);
 }
 
@@ -154,7 +164,9 @@ const FormCode* analyse(Node* form, int depth, int* budget) {
   }
   if (call) {
     c->head = head;
+    head->in_code = 1;  // the code depends on the function the head names now
     c->count = static_cast<int16_t>(n);
+    find_argument_purity(c);
     find_purity(c);
   } else if (!quoted) {
     // A longer or improper list: the rest of its elements may still be forms.

@@ -12,8 +12,11 @@
 //  - A code stands for its conses only as they were when it was made: each of them has in_code
 //    set, and a change through set_car or set_cdr discards every code (forms_changed). Atoms in
 //    a form are its own, and a quoted datum is not part of the form, so changing those matters not.
-//  - What a code does not capture is read when it runs: a symbol's function, *TRACELIST*, the local
-//    functions, the variables' bindings.
+//  - A code was chosen for the function its head named when it was made: the head has in_code
+//    set, and a change of its function through set_sym_function discards every code. So while a
+//    code stands, its head names the function it was made for (fun, for the codes that keep it).
+//  - What a code does not capture is read when it runs: *TRACELIST*, the local functions, the
+//    variables' bindings.
 //  - A code may be discarded whenever Lisp code runs or a node is made. A routine that runs code
 //    reads nothing of it after such a moment without first finding code_epoch unchanged; when it
 //    has changed, it goes on as the walking evaluator, from the forms themselves.
@@ -55,7 +58,7 @@ struct FormCode {
   // it cannot be had so (a variable unbound, a built-in not answering directly, the head naming
   // another function); null for other forms.
   CodePure pure;
-  Node* fun;   // a pure form's built-in, as its head named it when the form was analysed
+  Node* fun;   // the function its head named when the form was analysed (and names now)
   Node* form;  // the cons
   // The form's car when the form is a call of a symbol with a proper list of at most CODE_ARGS
   // arguments; otherwise NIL, and the walking evaluator takes the form.
@@ -71,6 +74,11 @@ struct FormCode {
   // did not answer directly, such as arithmetic on floats or large numbers): failing again and
   // again would cost more than the frames it saves.
   mutable int32_t pure_backoff;
+  // For a call whose arguments are all variables, constants and pure forms: the evaluations the
+  // walking evaluator makes for them, and the ArgStack slots its frames would take from the
+  // call's frame on. NOT_PURE otherwise.
+  int32_t args_evals;
+  int32_t args_stack;
 
   const ArgCode* args() const { return reinterpret_cast<const ArgCode*>(this + 1); }
   ArgCode* args() { return reinterpret_cast<ArgCode*>(this + 1); }

@@ -1,4 +1,5 @@
 // Closures: making them from lambda lists, calling them, and expanding macros.
+#include "eval/closure_call.h"
 #include "eval/context.h"
 #include "eval/errors.h"
 #include "eval/eval.h"
@@ -273,12 +274,6 @@ void bind_args(Node* closure, int count, Node** first) {
   unprotect();
 }
 
-namespace {
-
-// Whether a closure has required parameters only, and how many: its node's code field (which
-// only conses use otherwise) keeps 1 + the count, or PARAMETERS_NOT_SIMPLE, once found; a
-// closure's parameter lists never change.
-constexpr uint32_t PARAMETERS_NOT_SIMPLE = 0xFFFFFFFF;
 uint32_t simple_parameters(Node* closure) {
   Node** slots = closure->vec.data;
   if (slots[CLO_OPTIONAL] || slots[CLO_REST] || slots[CLO_KEYS] || slots[CLO_AUX])
@@ -288,53 +283,12 @@ uint32_t simple_parameters(Node* closure) {
   return n <= BINDING_FRAME_SLOTS ? n + 1 : PARAMETERS_NOT_SIMPLE;
 }
 
-// The usual call: required parameters only, as many as there are arguments and no more than
-// the frame has slots, each bound straight into its slot. Otherwise nothing is bound, and the
-// general binding (with its errors) follows.
-bool bind_into_slots(BindingFrame* f, Node* closure, int count, Node** first) {
-  uint32_t known = closure->code;
-  if (known == 0) closure->code = known = simple_parameters(closure);
-  if (known != static_cast<uint32_t>(count) + 1) return false;
-  int i = 0;
-  for (Node* p = closure->vec.data[CLO_REQUIRED]; p; p = p->pair.cdr, ++i) {
-    f->symbols[i] = p->pair.car;
-    f->values[i] = first[i];
-  }
-  f->count = count;
-  return true;
+Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
+  return closure_call<false>(closure, count, first, env);
 }
 
-}  // namespace
-
-// The parameters are bound in a BindingFrame in front of env, kept alive by the frame, as are
-// the caller's environments.
-Node* call_closure_in(Node* closure, int count, Node** first, Node* env) {
-  BindingFrame frame;
-  begin_binding_frame(&frame, env);
-  frame.caller_env = var_env;
-  frame.caller_fenv = fun_env;
-  var_env = &frame.node;
-  fun_env = vec_ref(closure, CLO_FENV);
-  if (!bind_into_slots(&frame, closure, count, first)) bind_args(closure, count, first);
-  analyse_body(vec_ref(closure, CLO_BODY));
-  Node* value;
-  Node* name = vec_ref(closure, CLO_NAME);
-  if (name) {
-    ContextFrame block;
-    begin_context(&block, CTX_RETURN, name);
-    if (RESUME_POINT(block)) {
-      value = jump_value;
-    } else {
-      value = eval_body(vec_ref(closure, CLO_BODY));
-    }
-    end_context(&block);
-  } else {
-    value = eval_body(vec_ref(closure, CLO_BODY));
-  }
-  end_binding_frame(&frame);
-  var_env = frame.caller_env;
-  fun_env = frame.caller_fenv;
-  return value;
+Node* call_held_closure(Node* closure, int count, Node** first) {
+  return closure_call<true>(closure, count, first, vec_ref(closure, CLO_ENV));
 }
 
 bool macroexpand_step(Node* fun, Node* forms, Node** out) {

@@ -295,7 +295,6 @@ Node* new_string(int32_t n) {
   Node* s;
   protect(&s);
   s = alloc_node(STRING);
-  s->owns_storage = 1;
   s->str.bytes = nullptr;
   s->str.length = 0;
   char* bytes = alloc_string_bytes(n);
@@ -323,7 +322,6 @@ Node* new_vector(int32_t n) {
   Node* v;
   protect(&v);
   v = alloc_node(ARRAY);
-  v->owns_storage = 1;  // and as the SYMBOL, OBJECT or CLOSURE it may be made into
   v->vec.data = nullptr;
   v->vec.size = 0;
   if (n > 0) {
@@ -364,7 +362,6 @@ Node* make_subr(Builtin handler, int type, int slot) {
 
 Node* make_file_stream(FILE* file) {
   Node* n = alloc_node(FILE_STREAM);
-  n->owns_storage = 1;
   n->stream.file = file;
   n->stream.saved_char = 0;
   return n;

@@ -47,11 +47,23 @@ constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
 constexpr unsigned VECTOR_TYPES =
     type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
 
-// The bits of a node's first four bytes, read as one little-endian word, that hold its flags
-// and its owns_storage byte.
+// What the sweep must do more for a node than free it, by its type and flags read together as
+// one little-endian 16-bit word (only FLAG_MARKED and FLAG_VIA_CAR exist, so ten bits hold them):
+// keep it when marked, or release its storage first when its type owns storage outside the node.
+// A dead node that owns nothing, the common case, is told from the others by one look-up.
 static_assert(std::endian::native == std::endian::little);
-static_assert(offsetof(Node, flags) == 1 && offsetof(Node, owns_storage) == 3);
-constexpr uint32_t LIVE_OR_OWNER = 0xFF00FF00u;
+static_assert(offsetof(Node, type) == 0 && offsetof(Node, flags) == 1);
+static_assert((FLAG_MARKED | FLAG_VIA_CAR) < 4);
+constexpr unsigned OWNER_TYPES = type_bit(STRING) | type_bit(SYMBOL) | type_bit(OBJECT) |
+                                 type_bit(ARRAY) | type_bit(CLOSURE) | type_bit(FILE_STREAM);
+struct SweepTable {
+  bool more[1024];
+  constexpr SweepTable() : more() {
+    for (unsigned head = 0; head < 1024; ++head)
+      more[head] = (head >> 8) != 0 || (head & 0xFF) >= 32 || ((OWNER_TYPES >> (head & 0xFF)) & 1u);
+  }
+};
+constexpr SweepTable SWEEP_TABLE;
 
 // An unmarked node has no flag set (FLAG_VIA_CAR is only ever set on a marked pair), so a leaf
 // is marked by a single store.
@@ -278,11 +290,6 @@ void check_heap() {
         fprintf(stderr, "heap check: flag left set\n");
         abort();
       }
-      if (n->owns_storage != node_owns_storage(n->type)) {
-        fprintf(stderr, "heap check: node of type %d with owns_storage %d\n", n->type,
-                n->owns_storage);
-        abort();
-      }
       if (n->type == CONS || n->type == UNNAMED_STREAM) {
         check_reference(n, n->pair.car);
         check_reference(n, n->pair.cdr);
@@ -378,11 +385,9 @@ void sweep_nodes() {
   int32_t swept = 0;
   int32_t live = 0;
   auto sweep = [&list, &live](Node* n) {
-    // The flags and owns_storage bytes of the header, read with one load: a dead node that owns
-    // nothing, the common case, is told from the others by one test.
-    uint32_t header;
-    std::memcpy(&header, n, sizeof header);
-    if (header & LIVE_OR_OWNER) {
+    uint16_t head;
+    std::memcpy(&head, n, sizeof head);
+    if (SWEEP_TABLE.more[head & 0x3FF]) {
       if (n->flags) {  // only FLAG_MARKED outlives marking
         n->flags = 0;
         ++live;

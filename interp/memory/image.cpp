@@ -316,7 +316,6 @@ bool build_heap(const CheckedImage& image, NewHeap* heap) {
       n->type = rec[0];
       n->flags = 0;
       n->in_code = 0;
-      n->owns_storage = node_owns_storage(n->type);
       n->code = 0;
       switch (n->type) {
         case CONS:

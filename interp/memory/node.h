@@ -36,7 +36,8 @@ enum NodeType : uint8_t {
   CLOSURE = 11,
   CHARACTER = 12,
   UNNAMED_STREAM = 13,
-  BINDING_FRAME = 14,  // never in the heap: variables of a running form (eval/binding_frame.h)
+  BINDING_FRAME = 14,    // never in the heap: variables of a running form (eval/binding_frame.h)
+  FORWARDED_FRAME = 15,  // never in the heap: such a frame once its bindings have been consed
 };
 
 enum NodeFlag : uint8_t { FLAG_MARKED = 1, FLAG_VIA_CAR = 2 };
@@ -46,13 +47,14 @@ struct Node {
   uint8_t flags;
   // Of a CONS: in_code is set once analysed code stands for it (eval/form_code.h), so that
   // changing it discards that code; code is the index of the code of the form it begins, or 0.
+  // Of a SYMBOL, in_code is set once it heads such a form, so that changing its function
+  // discards the codes.
   // Of a CLOSURE, code records the shape of its parameters once a call has found it
   // (eval/lambda_list.cpp). Both are 0 in a node the collector frees; no other type uses them.
   uint8_t in_code;
-  // 1 for the types whose nodes own storage outside the node (node_owns_storage), set where
-  // such a node is made and 0 in every other node, so that the sweep tells a dead node that
-  // needs no release from all others by one test of the header.
-  uint8_t owns_storage;
+  // Of a SYMBOL: set once a RETURN-FROM has left a call of a closure it names, whose later calls
+  // then set their block at once (eval/closure_call.h). No other type uses it.
+  uint8_t block_used;
   uint32_t code;
   union {
     struct {
@@ -81,16 +83,10 @@ struct Node {
   };
 };
 
-// STRING bytes, the elements of a SYMBOL, OBJECT, ARRAY or CLOSURE, the file of a FILE-STREAM.
-constexpr bool node_owns_storage(int type) {
-  return type == STRING || type == SYMBOL || type == OBJECT || type == ARRAY || type == CLOSURE ||
-         type == FILE_STREAM;
-}
-
 static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
 static_assert(offsetof(Node, pair) == 8, "the fields before the union take eight bytes");
 
-// Makes n a free node linked to next: the header (type, flags, in_code, owns_storage and code)
+// Makes n a free node linked to next: the header (type, flags, in_code, block_used and code)
 // and the car cleared together, with one 16-byte store where the machine has one, then the link.
 inline void make_free_node(Node* n, Node* next) {
   static_assert(FREE_NODE == 0 && offsetof(Node, pair.car) + sizeof(Node*) == 16);
@@ -189,7 +185,12 @@ inline void set_sym_value(Node* s, Node* v) {
   s->vec.data[SYM_VALUE] = v;
   if (s == watched_symbol) watched_symbol_set();
 }
-inline void set_sym_function(Node* s, Node* v) { s->vec.data[SYM_FUNCTION] = v; }
+// A symbol that heads a form analysed code stands for has in_code set: its codes were chosen for
+// the function it named, so changing that function discards them.
+inline void set_sym_function(Node* s, Node* v) {
+  s->vec.data[SYM_FUNCTION] = v;
+  if (s->in_code) forms_changed();
+}
 inline void set_sym_plist(Node* s, Node* v) { s->vec.data[SYM_PLIST] = v; }
 
 // Closure elements.

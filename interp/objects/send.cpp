@@ -106,7 +106,7 @@ Node* send_message(Node* receiver, Node* cls, Node* selector) {
 Node* method_frame() {
   Node* frame = var_env;
   while (frame) {
-    if (frame->type == BINDING_FRAME) {  // the parameters of the method
+    if (binding_frame_node(frame)) {  // the parameters of the method
       const BindingFrame* f = binding_frame_of(frame);
       frame = f->materialized ? f->materialized : f->outer;
       continue;

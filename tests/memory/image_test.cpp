@@ -98,7 +98,6 @@ void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   const uint32_t k = array_ordinal(tail);
   auto vector = [](Node* v, int type, std::vector<Node*> elements) {
     v->type = static_cast<uint8_t>(type);
-    v->owns_storage = 1;
     v->vec.size = static_cast<int32_t>(elements.size());
     v->vec.data = nullptr;
     if (!elements.empty()) {
@@ -113,7 +112,6 @@ void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   };
   vector(&n[641], SYMBOL, {&n[643], &n[650], &n[645], &n[642]});
   n[642].type = STRING;
-  n[642].owns_storage = 1;
   n[642].str.length = 10;
   n[642].str.bytes = static_cast<char*>(malloc(10));
   memcpy(n[642].str.bytes, "*OBARRAY*", 10);
@@ -136,7 +134,6 @@ void build_reference_heap(uint32_t tail = SHORT_TAIL) {
   n[651].int_value = 100000;
   pair(&n[652], CONS, &n[653], &n[654]);
   n[653].type = FILE_STREAM;
-  n[653].owns_storage = 1;
   n[653].stream.file = nullptr;
   n[653].stream.saved_char = -1;
   pair(&n[654], UNNAMED_STREAM, &n[655], &n[655]);
