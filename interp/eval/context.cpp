@@ -29,9 +29,13 @@ void jump_to(ContextFrame* target, int kind, Node* value) {
   lazy = landing->kind & CTX_LAZY;
   context_top = lazy ? landing->outer : landing;
   eval_sp = landing->saved_eval_sp;
-  var_env = landing->saved_var_env;
   binding_frames = landing->saved_binding_frames;
-  fun_env = landing->saved_fun_env;
+  if (lazy) {
+    var_env = &binding_frames->node;  // fun_env stays: the call sets both once it has landed
+  } else {
+    var_env = landing->saved_var_env;
+    fun_env = landing->saved_fun_env;
+  }
   dyn_unbind(landing->saved_dyn_env);
   arg_cursor = landing->saved_arg_cursor;
   arg_count = landing->saved_arg_count;

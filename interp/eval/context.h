@@ -98,11 +98,22 @@ inline void end_context(ContextFrame* frame) { context_top = frame->outer; }
 
 // A named closure's block, lazy: filled as begin_context fills a frame, but kept out of the chain
 // (outer is the innermost frame when it began) and found through the binding frame that points
-// at it; it has no resumption point. A transfer to it restores the saved state as for any frame
-// and then throws BlockLanding, which the routine that owns the block catches.
+// at it; it has no resumption point. It begins just after that binding frame, which it saves, and
+// the environments are those of the frame: the call restores them once the transfer has landed.
+// A transfer to it restores the rest of the saved state as for any frame and then throws
+// BlockLanding, which the routine that owns the block catches.
 inline void begin_lazy_block(ContextFrame* frame, Node* name) {
-  begin_context(frame, CTX_RETURN | CTX_LAZY, name);
-  context_top = frame->outer;
+  frame->kind = CTX_RETURN | CTX_LAZY;
+  frame->tag = name;
+  frame->saved_eval_sp = eval_sp;
+  frame->saved_dyn_env = dyn_env;
+  frame->saved_binding_frames = binding_frames;
+  frame->outer = context_top;
+  frame->saved_arg_cursor = arg_cursor;
+  frame->saved_arg_count = arg_count;
+  frame->saved_frame_ptr = frame_ptr;
+  frame->saved_arg_sp = arg_sp;
+  frame->saved_break_level = break_level;
 }
 struct BlockLanding {
   ContextFrame* target;

@@ -317,6 +317,18 @@ Node* run_code(const FormCode* c);
   }
 }
 
+// eval_arg for an argument of kind K.
+template <ArgKind K>
+[[gnu::always_inline]] inline Node* eval_arg_of(const ArgCode& a) {
+  if (--sample_counter <= 0) return eval_polled_or_hooked(a.form);
+  if constexpr (K == ARG_VARIABLE) {
+    Node* v = env_value(a.form);
+    return v == unbound_marker ? lookup_value_retry(a.form) : v;
+  } else {
+    return a.code->run(a.code);
+  }
+}
+
 // A form with a code, evaluated as eval evaluates it.
 [[gnu::always_inline]] inline Node* eval_coded(const FormCode* code) {
   if (--sample_counter <= 0) return eval_polled_or_hooked(code->form);
@@ -894,6 +906,38 @@ Node* run_control(const FormCode* c) {
   return value;
 }
 
+// AND and OR of two arguments, each a variable or a form with a code, as run_control runs them.
+template <ControlForm K, ArgKind K0, ArgKind K1>
+Node* run_control2(const FormCode* c) {
+  Node* fun = c->fun;
+  if (!plain_call_state()) return run_code(c);
+  check_native_stack();
+  uint32_t epoch = code_epoch;
+  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
+  Node* value = code_epoch == epoch ? eval_arg_of<K0>(c->args()[0]) : eval(frame[3]);
+  if (K == CONTROL_AND ? value != NIL : value == NIL)
+    value = code_epoch == epoch ? eval_arg_of<K1>(c->args()[1]) : eval(frame[4]);
+  pop_frame();
+  return value;
+}
+
+template <ControlForm K>
+constexpr CodeRun control2_runners[] = {
+    run_control2<K, ARG_VARIABLE, ARG_VARIABLE>, run_control2<K, ARG_VARIABLE, ARG_FORM>,
+    run_control2<K, ARG_FORM, ARG_VARIABLE>, run_control2<K, ARG_FORM, ARG_FORM>};
+
+// The runner of AND or OR of two variables or forms with codes, or null.
+CodeRun control2_runner(Builtin routine, const FormCode* c) {
+  if (c->count != 2 || (routine != builtin_and && routine != builtin_or)) return nullptr;
+  auto index = [](ArgKind k) { return k == ARG_VARIABLE ? 0 : k == ARG_FORM ? 1 : -1; };
+  int i0 = index(c->args()[0].kind);
+  int i1 = index(c->args()[1].kind);
+  if (i0 < 0 || i1 < 0) return nullptr;
+  return (routine == builtin_and ? control2_runners<CONTROL_AND>
+                                 : control2_runners<CONTROL_OR>)[i0 * 2 + i1];
+}
+
 // The runners of a pure call by its argument count and kinds (ARG_FORM standing for a pure form).
 template <int N, ArgKind K0, ArgKind K1>
 constexpr std::pair<CodeRun, CodePure> direct_runners() {
@@ -1048,6 +1092,7 @@ void choose_runner(FormCode* c) {
           {builtin_cond, run_control<CONTROL_COND>}};
       for (const auto& [control, run] : controls)
         if (routine == control) c->run = run;
+      if (CodeRun run = control2_runner(routine, c)) c->run = run;
       if (routine == builtin_cond) {
         // Each clause's test code, found once. Should COND come to name a function, a clause is
         // an argument form the walking evaluator takes.
