@@ -483,6 +483,24 @@ bool pure_op(const FormCode* c, Node** value) {
          direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
 }
 
+// pure_op, with a new fixnum made where nothing could see the frames it would be made in.
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+bool pure_op_new(const FormCode* c, Node** value) {
+  Node* values[2];
+  int32_t number;
+  if (!pure_args<N, K0, K1>(c, values)) return false;
+  switch (direct_op_call<false>(OP, values, N, value, &number)) {
+    case DIRECT_VALUE:
+      return true;
+    case DIRECT_NEW_FIXNUM:
+      *value = fixnum_made_unseen(arg_sp, N, number);
+      return *value != NIL;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return false;
+}
+
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 Node* run_op(const FormCode* c) {
   if (c->pure_backoff > 0) return run_backing_off(c);
@@ -777,7 +795,8 @@ Node* run_setq_form(const FormCode* c) {
              arg_sp + 5 + a.code->pure_stack <= arg_limit &&
              arg_sp - frame_ptr <= FIXNUM_CACHE_HIGH) {  // the frame's link would be a new node
     Node* value;
-    if (a.code->pure(a.code, &value)) {
+    CodePure pure = a.code->pure_new ? a.code->pure_new : a.code->pure;  // nothing fails after it
+    if (pure(a.code, &value)) {
       sample_counter -= a.code->pure_evals + 1;
       set_env_value(c->args()[0].form, value);
       return value;
@@ -939,27 +958,31 @@ CodeRun control2_runner(Builtin routine, const FormCode* c) {
 }
 
 // The runners of a pure call by its argument count and kinds (ARG_FORM standing for a pure form).
+struct Runners {
+  CodeRun run;
+  CodePure pure;
+  CodePure pure_new;
+};
 template <int N, ArgKind K0, ArgKind K1>
-constexpr std::pair<CodeRun, CodePure> direct_runners() {
-  return {run_direct<N, K0, K1>, pure_direct<N, K0, K1>};
+constexpr Runners direct_runners() {
+  return {run_direct<N, K0, K1>, pure_direct<N, K0, K1>, nullptr};
 }
 constexpr ArgKind kinds[] = {ARG_VARIABLE, ARG_CONSTANT, ARG_FORM};
 template <size_t... I>
 constexpr auto two_arg_table(std::index_sequence<I...>) {
-  return std::array<std::pair<CodeRun, CodePure>, sizeof...(I)>{
-      direct_runners<2, kinds[I / 3], kinds[I % 3]>()...};
+  return std::array<Runners, sizeof...(I)>{direct_runners<2, kinds[I / 3], kinds[I % 3]>()...};
 }
-constexpr auto one_arg_runners = std::array<std::pair<CodeRun, CodePure>, 3>{
+constexpr auto one_arg_runners = std::array<Runners, 3>{
     direct_runners<1, ARG_VARIABLE, ARG_VARIABLE>(),
     direct_runners<1, ARG_CONSTANT, ARG_VARIABLE>(), direct_runners<1, ARG_FORM, ARG_VARIABLE>()};
 constexpr auto two_arg_runners = two_arg_table(std::make_index_sequence<9>());
 
 // The same for the commonest operations, by operation and kinds.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-constexpr std::pair<CodeRun, CodePure> op_runners() {
-  return {run_op<OP, N, K0, K1>, pure_op<OP, N, K0, K1>};
+constexpr Runners op_runners() {
+  return {run_op<OP, N, K0, K1>, pure_op<OP, N, K0, K1>, pure_op_new<OP, N, K0, K1>};
 }
-using RunnerPair = std::pair<CodeRun, CodePure>;
+using RunnerPair = Runners;
 template <direct_builtins::Op OP, size_t... I>
 constexpr std::array<RunnerPair, 3> one_arg_op_table(std::index_sequence<I...>) {
   return {op_runners<OP, 1, kinds[I], ARG_VARIABLE>()...};
@@ -1048,6 +1071,7 @@ constexpr CodeRun subr_atom_runners[] = {
 void choose_runner(FormCode* c) {
   c->run = c->head ? run_code : run_walk;
   c->pure = nullptr;
+  c->pure_new = nullptr;
   if (!c->head) return;
   if (c->head == s_QUOTE && c->pure_evals != NOT_PURE) {
     c->run = run_quote_form;
@@ -1112,8 +1136,9 @@ void choose_runner(FormCode* c) {
   RunnerPair runners = table           ? table[kinds_index]
                        : c->count == 1 ? one_arg_runners[k0]
                                        : two_arg_runners[kinds_index];
-  c->run = runners.first;
-  c->pure = runners.second;
+  c->run = runners.run;
+  c->pure = runners.pure;
+  c->pure_new = runners.pure_new;
 }
 
 // A form with a code runs through it; any other through the walking evaluator.

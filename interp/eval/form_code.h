@@ -58,6 +58,10 @@ struct FormCode {
   // it cannot be had so (a variable unbound, a built-in not answering directly, the head naming
   // another function); null for other forms.
   CodePure pure;
+  // For a pure call of one of the common operations: as pure, but a value that is a new fixnum is
+  // made too, when no collection can come (the free list has a node); null for other forms. Only
+  // for a caller that cannot fail once it has the value, so that the node is never made twice.
+  CodePure pure_new;
   Node* fun;   // the function its head named when the form was analysed (and names now)
   Node* form;  // the cons
   // The form's car when the form is a call of a symbol with a proper list of at most CODE_ARGS

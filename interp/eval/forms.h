@@ -21,9 +21,11 @@ void do_bindings(Node* bindings, Node* frame);
 
 // The variable frame of LET, LET*, PROG, PROG*, DO and DO*, in front of var_env, holding the
 // bindings of their binding list. Sequentially, each value form sees the bindings before it;
-// otherwise the frame becomes current after the last. The end puts var_env back.
+// otherwise the frame becomes current after the last. The end puts var_env back. The caller's
+// argument frame holds the binding list's first cons, and cell is a protected cell of the
+// caller's, which is NIL again once the bindings are made.
 struct BindingFrame;
-void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential);
+void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential, Node** cell);
 void end_binding_form(BindingFrame* frame);
 
 // Evaluates the unread arguments in order: the value of the last, NIL when there are none.

@@ -119,6 +119,80 @@ void assign_place(Node** cell, Node* value) {
   }
 }
 
+// The value assigned to the place in *place, both held in protected cells: the place is
+// expanded first when a macro may stand for it.
+void assign_value(Node** place, Node* value) {
+  if (consp(*place) && may_be_macro_call(*place)) *place = macroexpand_all(*place);
+  if (symbolp(*place)) {
+    set_env_value(*place, value);
+  } else if (consp(*place)) {
+    assign_place(place, value);
+  } else {
+    lisp_fail("bad place form");
+  }
+}
+
+// The places (AREF array-form index-form), (CAR form) and (CDR form), as assign_place takes
+// them: the same evaluations in the same order, the same errors with the same values. For AREF
+// a protected cell holds the rest of the place, then the array while the index is evaluated;
+// the caller protects the value.
+void assign_aref(Node* place, Node* value) {
+  Node* rest;
+  protect(&rest);
+  rest = place->pair.cdr;
+  if (!consp(rest)) form_eval_match(ARRAY, &rest);  // its error
+  Node* array = eval(rest->pair.car);
+  rest = rest->pair.cdr;
+  if (!arrayp(array)) lisp_error("bad argument type", array);
+  if (!consp(rest)) form_eval_match(FIXNUM, &rest);  // its error
+  Node* index_form = rest->pair.car;
+  Node* leftover = rest->pair.cdr;
+  rest = leftover ? leftover : array;
+  Node* held = array;
+  if (leftover) protect_keep(&held);
+  Node* index = eval(index_form);
+  if (!fixnump(index)) lisp_error("bad argument type", index);
+  if (leftover) lisp_error("too many arguments", leftover);
+  int32_t i = fixval(index);  // indices are whole 32-bit values
+  if (i < 0 || i >= vec_size(array)) lisp_error("index out of range", index);
+  vec_set(array, i, value);
+  unprotect();
+}
+
+void assign_car_or_cdr(Node* place, Node* value, bool car_place) {
+  Node* rest = place->pair.cdr;
+  if (!consp(rest)) form_eval_match(CONS, &rest);  // its error
+  Node* cons_form = rest->pair.car;
+  rest = rest->pair.cdr;
+  if (rest) protect_keep(&rest);  // for "too many arguments", once the cons is taken
+  Node* cons = eval(cons_form);
+  if (!consp(cons)) lisp_error("bad argument type", cons);
+  if (rest) lisp_error("too many arguments", rest);
+  if (car_place)
+    set_car(cons, value);
+  else
+    set_cdr(cons, value);
+}
+
+// (SETF place form) of one place that is a list. The place is in the frame, so nothing needs
+// protecting while the value is computed; the value is protected from then on.
+[[gnu::noinline]] Node* setf_list_place(Node* place, Node* form) {
+  Node* value = eval(form);  // before anything in the place is evaluated
+  protect_keep(&value);
+  Node* name = place->pair.car;
+  if (may_be_macro_call(place) || !(name == s_AREF || name == s_CAR || name == s_CDR)) {
+    protect_keep(&place);
+    assign_value(&place, value);
+    unprotect();
+  } else if (name == s_AREF) {
+    assign_aref(place, value);
+  } else {
+    assign_car_or_cdr(place, value, name == s_CAR);
+  }
+  unprotect();
+  return value;
+}
+
 }  // namespace
 
 Node* builtin_setq() {
@@ -151,14 +225,21 @@ Node* builtin_psetq() {
 }
 
 Node* builtin_setf() {
-  if (arg_count == 2 && symbolp(arg_cursor[0])) {  // (SETF SYM FORM), which needs no cell
-    Node* sym = arg_cursor[0];
+  if (arg_count == 2) {  // one place, which needs no cell while the value is computed
+    Node* place = arg_cursor[0];
     Node* form = arg_cursor[1];
-    arg_cursor += 2;
-    arg_count = 0;
-    Node* value = eval(form);
-    set_env_value(sym, value);
-    return value;
+    if (symbolp(place)) {
+      arg_cursor += 2;
+      arg_count = 0;
+      Node* value = eval(form);
+      set_env_value(place, value);
+      return value;
+    }
+    if (consp(place)) {
+      arg_cursor += 2;
+      arg_count = 0;
+      return setf_list_place(place, form);
+    }
   }
   Node* place;
   Node* value;
@@ -168,14 +249,7 @@ Node* builtin_setf() {
   while (more_args()) {
     place = next_arg();
     value = eval(next_arg());  // before anything in the place is evaluated
-    if (consp(place) && may_be_macro_call(place)) place = macroexpand_all(place);
-    if (symbolp(place)) {
-      set_env_value(place, value);
-    } else if (consp(place)) {
-      assign_place(&place, value);
-    } else {
-      lisp_fail("bad place form");
-    }
+    assign_value(&place, value);
   }
   unprotect(2);
   return value;

@@ -15,7 +15,7 @@ Node* let_common(bool sequential) {
   Node* unused;  // the eval stack is used as when the frame was a protected cons
   protect(&unused);
   BindingFrame frame;
-  begin_binding_form(&frame, next_list(), sequential);
+  begin_binding_form(&frame, next_list(), sequential, &unused);
   Node* value = eval_rest_args();
   end_binding_form(&frame);
   unprotect();
@@ -54,12 +54,9 @@ void do_bindings(Node* bindings, Node* frame) {
   check_eval_room(2);
   protect_keep(&bindings);  // the value forms may change the list being walked
   protect(&sym);            // or cut an uninterned variable out of it
-  for (; consp(bindings); bindings = cdr(bindings)) {
-    host_poll_stop();  // a circular list of bare names evaluates nothing
-    Node* binding = car(bindings);
-    if (symbolp(binding)) {
-      bind_into(frame, binding, NIL);
-    } else if (consp(binding)) {
+  for (; consp(bindings); bindings = bindings->pair.cdr) {
+    Node* binding = bindings->pair.car;
+    if (consp(binding)) {
       sym = binding->pair.car;
       if (!symbolp(sym)) form_match(SYMBOL, &binding);  // its error
       Node* rest = binding->pair.cdr;
@@ -74,6 +71,9 @@ void do_bindings(Node* bindings, Node* frame) {
         value = form_eval_arg(&rest);
       }
       bind_into(frame, sym, value);
+    } else if (symbolp(binding)) {
+      host_poll_stop();  // a circular list of bare names evaluates nothing
+      bind_into(frame, binding, NIL);
     } else {
       lisp_fail("bad binding");
     }
@@ -81,10 +81,34 @@ void do_bindings(Node* bindings, Node* frame) {
   unprotect(2);
 }
 
-void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential) {
+namespace {
+
+// The first binding (SYM VALUE-FORM ...) of a list made as do_bindings makes it, without its
+// protected cells: the caller's frame holds the list's first cons, and *cell the variable while
+// its value form runs. Returns the rest of the list, read after that, or the whole list when its
+// first binding is not of that shape. A routine of its own, so that the native frame of the
+// routine that walks the rest is no larger.
+[[gnu::noinline]] Node* bind_first(Node* frame, Node* bindings, Node** cell) {
+  if (!consp(bindings) || !consp(bindings->pair.car) || sample_counter <= 1) return bindings;
+  Node* binding = bindings->pair.car;
+  Node* rest = binding->pair.cdr;
+  if (!symbolp(binding->pair.car) || !consp(rest)) return bindings;
+  *cell = binding->pair.car;
+  Node* form = rest->pair.car;
+  --sample_counter;  // as eval counts it
+  Node* value = consp(form) ? eval_form(form) : symbolp(form) ? variable_value(form) : form;
+  bind_into(frame, *cell, value);
+  *cell = NIL;
+  return bindings->pair.cdr;
+}
+
+}  // namespace
+
+void begin_binding_form(BindingFrame* frame, Node* bindings, bool sequential, Node** cell) {
   begin_binding_frame(frame, var_env);
   if (sequential) var_env = &frame->node;
-  do_bindings(bindings, &frame->node);
+  bindings = bind_first(&frame->node, bindings, cell);
+  if (bindings) do_bindings(bindings, &frame->node);
   if (!sequential) var_env = &frame->node;
 }
 

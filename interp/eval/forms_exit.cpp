@@ -7,8 +7,27 @@
 #include "memory/alloc.h"
 #include "symbols/args.h"
 #include "symbols/builtin_list.h"
+#include "symbols/system_symbols.h"
 
 namespace {
+
+// The value of a tag form, as eval gives it. The usual tag, a quoted symbol, is read in place:
+// the walking evaluator takes (QUOTE datum) of the built-in QUOTE, when no name is traced and no
+// local function exists, without anything that could be seen once it has found room for
+// QUOTE's frame, and no poll is due at this evaluation.
+inline Node* eval_tag(Node* form) {
+  if (consp(form) && form->pair.car == s_QUOTE && sample_counter > 1 &&
+      !(reinterpret_cast<uintptr_t>(*tracelist_value) | reinterpret_cast<uintptr_t>(fun_env))) {
+    Node* rest = form->pair.cdr;
+    Node* quote = sym_function(s_QUOTE);
+    if (consp(rest) && !rest->pair.cdr && quote && quote->type == FSUBR &&
+        quote->subr.handler == builtin_quote && arg_sp + 4 <= arg_limit) {
+      --sample_counter;
+      return rest->pair.car;
+    }
+  }
+  return eval(form);
+}
 
 // The value of an optional value form and no further argument.
 Node* exit_value() {
@@ -39,7 +58,7 @@ Node* builtin_return_from() {
 Node* builtin_catch() {
   Node* tag;
   protect(&tag);  // the frame is not a root
-  tag = eval(next_arg());
+  tag = eval_tag(next_arg());
   ContextFrame frame;
   begin_context(&frame, CTX_THROW, tag);
   Node* value = RESUME_POINT(frame) ? jump_value : eval_rest_args();
@@ -51,7 +70,7 @@ Node* builtin_catch() {
 Node* builtin_throw() {
   Node* tag;
   protect(&tag);
-  tag = eval(next_arg());
+  tag = eval_tag(next_arg());
   Node* value = exit_value();
   unprotect();
   throw_to_catch(tag, value);

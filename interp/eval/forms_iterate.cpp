@@ -321,9 +321,9 @@ inline void poll_as_eval() {
 
 // Each looping form begins its block and then runs its work in a routine of its own, so that
 // nothing the work changes lives in a register of the routine that holds the resumption point.
-void prog_work(bool sequential) {
+void prog_work(bool sequential, Node** cell) {
   BindingFrame frame;
-  begin_binding_form(&frame, next_list(), sequential);
+  begin_binding_form(&frame, next_list(), sequential, cell);
   run_tagbody();
   end_binding_form(&frame);
 }
@@ -337,7 +337,7 @@ Node* prog_common(bool sequential) {
   if (RESUME_POINT(block)) {
     value = jump_value;  // the landing restored the outer var_env
   } else {
-    prog_work(sequential);
+    prog_work(sequential, &unused);
   }
   end_context(&block);
   unprotect();
@@ -357,7 +357,7 @@ inline Node* do_loop(BindingFrame* frame) {
       static_cast<unsigned>(arg_count) << 1 | (has_labels(body, arg_count) ? 1u : 0u);
   Node* cursor;  // the cell the consed frame took; the steps walk their list in it
   protect(&cursor);
-  begin_binding_form(frame, body[-2], sequential);
+  begin_binding_form(frame, body[-2], sequential, &cursor);
   // A loop without bindings has no steps to plan.
   StepPlan* plan = sequential || !body[-2] ? nullptr : begin_plan(frame, body[-2]);
   Node* test = safe_car(body[-1]);
@@ -553,6 +553,74 @@ bool is_special_form(Node* fun, Builtin handler) {
   push_args(env_function(statement->pair.car), statement->pair.cdr);
 }
 
+// The last statement (IF test (GO label)) whose GO was taken inside its body, remembered so
+// that its shape need not be read again while it stays as it was: every cons of it that was read
+// is part of analysed code, so that changing one changes code_epoch (eval/form_code.h). What its
+// heads name and where its label is are found at each use. It is remembered outside the native
+// frames of the bodies, which stay as small as they were: the innermost loop keeps it. A cons
+// found at the same place is the statement only with the same code index: one freed and made
+// again is analysed anew, in the same epoch under a new index, or not at all.
+struct LocalGo {
+  Node* statement;
+  uint32_t code;  // the statement's code index
+  uint32_t epoch;
+  // sample_counter before the statement's test, should the label prove to be an outer body's;
+  // kept here, not in the native frame of the body (a pure test runs no Lisp code meanwhile).
+  int counter;
+  // The parts of the statement, as they stand while the epoch holds.
+  Node* test;
+  Node* label;
+  Node* go_head;
+};
+LocalGo remembered_go = {NIL, 0, 0, 0, NIL, NIL, NIL};
+
+void remember_local_go(Node* statement) {
+  Node* args = statement->pair.cdr;
+  Node* then_cell = args->pair.cdr;
+  Node* go = then_cell->pair.car;
+  if (code_end == 0 || statement->code == 0 || !statement->in_code || !args->in_code ||
+      !then_cell->in_code || !go->in_code || !go->pair.cdr->in_code)
+    return;
+  remembered_go.statement = statement;
+  remembered_go.code = statement->code;
+  remembered_go.epoch = code_epoch;
+  remembered_go.test = args->pair.car;
+  remembered_go.label = go->pair.cdr->pair.car;
+  remembered_go.go_head = go->pair.car;
+}
+
+// Runs the remembered statement as run_if_go would, while its heads name the built-in IF and GO,
+// its test is answered as a pure form and its label is one of this body's: the index of the
+// statement to run next, that after the label or next itself. -1, having done nothing,
+// otherwise.
+inline int run_local_go(Node* statement, Node** start, int start_count, int next) {
+  if (statement != remembered_go.statement || statement->code != remembered_go.code ||
+      code_epoch != remembered_go.epoch || fun_env || sample_counter <= 1)
+    return -1;
+  if (!is_special_form(sym_function(statement->pair.car), builtin_if) ||
+      !is_special_form(sym_function(remembered_go.go_head), builtin_go))
+    return -1;
+  remembered_go.counter = sample_counter;
+  --sample_counter;  // the statement's evaluation
+  Node* test = pure_first_arg(remembered_go.test, 5);
+  if (test == unbound_marker) {
+    sample_counter = remembered_go.counter;
+    return -1;
+  }
+  if (test) {
+    Node* label = remembered_go.label;
+    int i = 0;
+    while (i < start_count && start[i] != label) ++i;
+    if (i == start_count) {  // a label of an outer body: nothing done yet could be seen
+      sample_counter = remembered_go.counter;
+      return -1;
+    }
+    next = i + 1;
+  }
+  --sample_counter;  // the evaluation of NIL or of the GO
+  return next;
+}
+
 // Runs a statement (IF test (GO label) [else]) whose IF and GO are the built-in special forms,
 // taking the GO as a jump inside this body when the label is one of its own: the loop idiom
 // then costs no transfer. Everything else is as evaluating the statement: IF gets its frame, a
@@ -562,7 +630,7 @@ bool is_special_form(Node* fun, Builtin handler) {
 // argument registers are left as they are: only the routine of IF, which does not run, would
 // read them. Returns false, having done nothing, when the statement is not of that shape;
 // otherwise true, with *next the index of the statement after the label when the GO was taken
-// here.
+// here. A statement without an else branch whose GO was taken here is remembered.
 bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
   Node* head = statement->pair.car;
   if (!symbolp(head)) return false;
@@ -588,6 +656,7 @@ bool run_if_go(Node* statement, Node** start, int start_count, int* next) {
     Node* branch = test ? car(cdr(args)) : safe_car(rest);
     if (!branch || (test && is_local_go(branch, start, start_count, next))) {
       --sample_counter;  // the evaluation of NIL or of the GO
+      if (test && !rest) remember_local_go(statement);
       return true;
     }
     push_if_frame(statement);
@@ -626,7 +695,11 @@ namespace {
   while (i < start_count) {
     Node* statement = start[i++];
     if (!consp(statement)) continue;  // any atom is a label
-    if (!run_if_go(statement, start, start_count, &i)) eval(statement);
+    int next = run_local_go(statement, start, start_count, i);
+    if (next >= 0)
+      i = next;
+    else if (!run_if_go(statement, start, start_count, &i))
+      eval(statement);
   }
 }
 

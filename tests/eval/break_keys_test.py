@@ -12,6 +12,8 @@ NAMES = "(LET ((L (LIST 'X))) (RPLACD L L) L)"
 
 CASES = [
     ("a LET of a circular list of names", f"(EVAL (LIST 'LET {NAMES} 1))"),
+    ("a LET of a circular list of bindings with value forms",
+     "(EVAL (LIST 'LET (LET ((L (LIST '(X 1)))) (RPLACD L L) L) 1))"),
     ("a PROGV of a circular list of names", f"(EVAL (LIST 'PROGV (LIST 'QUOTE {NAMES}) NIL 1))"),
     ("a FLET of a circular list of definitions",
      "(EVAL (LIST 'FLET (LET ((L (LIST '(F () 1)))) (RPLACD L L) L) 1))"),
