@@ -238,11 +238,37 @@ inline bool nth_place(int32_t n, Node* list, Node** place) {
   return true;
 }
 
-// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL.
+// LAST: the last cons of a proper list, the final atom of a dotted one, NIL for NIL. Two conses
+// a round, so that counting the limit costs half as much.
 inline bool last_place(Node* list, Node** place) {
-  for (int32_t steps = 0; consp(list) && list->pair.cdr; list = list->pair.cdr)
-    if (++steps > WALK_LIMIT) return false;
-  *place = list;
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      Node* rest;
+      if (!consp(list) || !(rest = list->pair.cdr)) {
+        *place = list;
+        return true;
+      }
+      list = rest;
+    }
+  }
+  return false;
+}
+
+// The number of conses of a list that is not too long, two a round; false for a longer one.
+inline bool list_length(Node* list, int32_t* n) {
+  int32_t count = 0;
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    if (!consp(list)) break;
+    list = list->pair.cdr;
+    if (!consp(list)) {
+      ++count;
+      break;
+    }
+    list = list->pair.cdr;
+    count += 2;
+  }
+  if (consp(list)) return false;
+  *n = count;
   return true;
 }
 
@@ -260,31 +286,32 @@ inline bool length_of(Node* value, int32_t* n) {
     case ARRAY:
       *n = vec_size(value);
       return true;
-    case CONS: {
-      int32_t count = 0;
-      for (; consp(value); value = value->pair.cdr)
-        if (++count > WALK_LIMIT) return false;
-      *n = count;
-      return true;
-    }
+    case CONS:
+      return list_length(value, n);
     default:
       return false;
   }
 }
 
 // GET: the value after the first indicator EQ to the one asked for, or NIL, as the routine's
-// walk pair by pair finds it.
+// walk pair by pair finds it. Two pairs a round, so that counting the limit costs half as much.
 inline bool property_of(Node* sym, Node* indicator, Node** value) {
-  int32_t left = WALK_LIMIT;
-  for (Node* p = sym_plist(sym); consp(p) && consp(p->pair.cdr); p = p->pair.cdr->pair.cdr) {
-    if (p->pair.car == indicator) {
-      *value = p->pair.cdr->pair.car;
-      return true;
+  Node* p = sym_plist(sym);
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      Node* rest;
+      if (!consp(p) || !consp(rest = p->pair.cdr)) {
+        *value = NIL;
+        return true;
+      }
+      if (p->pair.car == indicator) {
+        *value = rest->pair.car;
+        return true;
+      }
+      p = rest->pair.cdr;
     }
-    if (--left == 0) return false;
   }
-  *value = NIL;
-  return true;
+  return false;
 }
 
 // The test MEMBER and ASSOC take from their keyword arguments (the count n of them that follow
@@ -325,20 +352,27 @@ inline bool search_walk(Node* list, Node** value, Same same) {
   return true;
 }
 
-// ASSOC by EQ, the commonest search: search_walk's, with the entry's key compared before its
-// type is tested. The key field of an entry that is not a cons is a payload of another kind, which
-// may only by chance hold the item's address: the type decides such a match.
-inline bool assoc_eq_walk(Node* list, Node* item, Node** value) {
-  for (int32_t left = WALK_LIMIT; consp(list); list = list->pair.cdr) {
-    Node* x = list->pair.car;
-    if (x && x->pair.car == item && x->type == CONS) {
-      *value = x;
-      return true;
+// The same walk for a test by EQ, the commonest search, two conses a round so that counting the
+// limit costs half as much. ASSOC compares an entry's key before its type is tested: the key field
+// of an entry that is not a cons is a payload of another kind, which may only by chance hold the
+// item's address, and the type decides such a match.
+template <bool Assoc>
+inline bool search_walk_eq(Node* list, Node* item, Node** value) {
+  for (int32_t rounds = WALK_LIMIT / 2; rounds > 0; --rounds) {
+    for (int k = 0; k < 2; ++k) {
+      if (!consp(list)) {
+        *value = NIL;
+        return true;
+      }
+      Node* x = list->pair.car;
+      if (Assoc ? x && x->pair.car == item && x->type == CONS : x == item) {
+        *value = Assoc ? x : list;
+        return true;
+      }
+      list = list->pair.cdr;
     }
-    if (--left == 0) return false;
   }
-  *value = NIL;
-  return true;
+  return false;
 }
 
 // MEMBER or ASSOC over a list that is not too long. EQL differs from EQ only for numbers.
@@ -350,8 +384,7 @@ inline bool search(Node** args, int count, Node** value) {
   if (test == SEARCH_BY_ROUTINE) return false;
   Node* item = args[0];
   if (matches && (test == SEARCH_EQ || !numberp(item)))
-    return Assoc ? assoc_eq_walk(args[1], item, value)
-                 : search_walk<Assoc>(args[1], value, [item](Node* x) { return x == item; });
+    return search_walk_eq<Assoc>(args[1], item, value);
   bool by_value = test == SEARCH_EQL;
   return search_walk<Assoc>(args[1], value, [item, by_value, matches](Node* x) {
     return (by_value ? eql(item, x) : item == x) == matches;
@@ -381,6 +414,7 @@ inline Node* made_in_frame(Node** args, int count, Make make, int32_t nodes = 1)
 
 // A new list of the arguments, consed from the last back as the routine does it.
 inline Node* new_list(Node** args, int count) {
+  if (Node* list = new_list_without_collection(args, count)) return list;
   Node* list = NIL;
   for (int i = count - 1; i >= 0; --i) list = make_cons(args[i], list);
   return list;

@@ -237,21 +237,18 @@ Node* remove_matching(const ElementTest& t, Node* list) {
   return result;
 }
 
-// delete_matching for an item compared by EQ or EQL (Kind): no Lisp code runs and nothing is
+// delete_matching for an item compared by EQ or EQL (matches): no Lisp code runs and nothing is
 // allocated, so nothing can collect or change the list, and the walk needs no cells. (EQUAL
 // polls the break keys, and a break loop may change the list.)
-template <TestKind Kind>
-Node* delete_compared(Node* item, bool sense, Node* list) {
-  auto matches = [item, sense](Node* element) {
-    return (Kind == TEST_EQ ? item == element : eql(item, element)) == sense;
-  };
+template <class Matches>
+Node* delete_compared(Matches matches, Node* list) {
   Node* result = list;
-  while (consp(result) && matches(car(result))) result = cdr(result);
+  while (consp(result) && matches(result->pair.car)) result = result->pair.cdr;
   if (consp(result)) {
     Node* last = result;
-    for (Node* rest = cdr(result); consp(rest); rest = cdr(rest)) {
-      if (matches(car(rest)))
-        set_cdr(last, cdr(rest));
+    for (Node* rest = result->pair.cdr; consp(rest); rest = rest->pair.cdr) {
+      if (matches(rest->pair.car))
+        set_cdr(last, rest->pair.cdr);
       else
         last = rest;
     }
@@ -259,14 +256,26 @@ Node* delete_compared(Node* item, bool sense, Node* list) {
   return result;
 }
 
+// EQL is EQ but for numbers; a fixnum item is compared by its value without a call per element.
+Node* delete_compared(TestKind kind, Node* item, bool sense, Node* list) {
+  if (kind == TEST_EQ || !numberp(item))
+    return delete_compared([item, sense](Node* x) { return (x == item) == sense; }, list);
+  if (item->type == FIXNUM) {
+    const int32_t n = item->int_value;
+    return delete_compared(
+        [n, sense](Node* x) { return (x && x->type == FIXNUM && x->int_value == n) == sense; },
+        list);
+  }
+  return delete_compared([item, sense](Node* x) { return eql(item, x) == sense; }, list);
+}
+
 // The list with the matching elements unlinked; the conses are reused.
 Node* delete_matching(const ElementTest& t, Node* list) {
   if (!t.one_arg) {
     switch (t.test.kind) {
       case TEST_EQ:
-        return delete_compared<TEST_EQ>(t.item, t.test.sense, list);
       case TEST_EQL:
-        return delete_compared<TEST_EQL>(t.item, t.test.sense, list);
+        return delete_compared(t.test.kind, t.item, t.test.sense, list);
       default:
         break;
     }

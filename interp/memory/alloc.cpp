@@ -100,9 +100,7 @@ NodeSegment* new_free_node_segment(int32_t n) {
   seg->nodes = reinterpret_cast<Node*>(seg + 1);
   Node* list = free_list;
   for (Node *node = seg->nodes, *end = node + n; node < end; ++node) {
-    clear_node_header(node);
-    node->pair.car = NIL;
-    node->pair.cdr = list;
+    make_free_node(node, list);
     list = node;
   }
   free_list = list;

@@ -158,6 +158,32 @@ inline Node* new_fixnum_without_collection(int32_t n) {
   return node;
 }
 
+// A new list of the n values, made of the same nodes in the same order as n calls of make_cons
+// from the last value back would make it, when the free list holds them all; else NIL, and
+// nothing is made (always so in the stress build, where every allocation collects).
+inline Node* new_list_without_collection(Node* const* values, int n) {
+#ifndef NORVO_GC_STRESS
+  if (n > 0 && free_count >= n) {  // free_count is the length of the free list
+    Node* node = free_list;
+    Node* list = NIL;
+    for (int i = n - 1; i >= 0; --i) {
+      Node* next = node->pair.cdr;
+      node->type = CONS;
+      node->pair.car = values[i];
+      node->pair.cdr = list;
+      list = node;
+      node = next;
+    }
+    free_list = node;
+    free_count -= n;
+    return list;
+  }
+#endif
+  (void)values;
+  (void)n;
+  return NIL;
+}
+
 // A new cons; protects a and d itself while it may collect. The free-list case is inline.
 inline Node* make_cons(Node* a, Node* d) {
   if (Node* n = pop_free_node()) {

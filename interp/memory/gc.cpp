@@ -1,8 +1,11 @@
 // Mark-and-sweep collector: marking from the roots, sweeping the segments, growing the heap.
 #include "memory/gc.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/eval.h"
 #include "memory/alloc.h"
@@ -44,6 +47,24 @@ constexpr unsigned PAIR_TYPES = type_bit(CONS) | type_bit(UNNAMED_STREAM);
 constexpr unsigned VECTOR_TYPES =
     type_bit(SYMBOL) | type_bit(OBJECT) | type_bit(ARRAY) | type_bit(CLOSURE);
 
+// What the sweep must do more for a node than free it, by its type and flags read together as
+// one little-endian 16-bit word (only FLAG_MARKED and FLAG_VIA_CAR exist, so ten bits hold them):
+// keep it when marked, or release its storage first when its type owns storage outside the node.
+// A dead node that owns nothing, the common case, is told from the others by one look-up.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(Node, type) == 0 && offsetof(Node, flags) == 1);
+static_assert((FLAG_MARKED | FLAG_VIA_CAR) < 4);
+constexpr unsigned OWNER_TYPES = type_bit(STRING) | type_bit(SYMBOL) | type_bit(OBJECT) |
+                                 type_bit(ARRAY) | type_bit(CLOSURE) | type_bit(FILE_STREAM);
+struct SweepTable {
+  bool more[1024];
+  constexpr SweepTable() : more() {
+    for (unsigned head = 0; head < 1024; ++head)
+      more[head] = (head >> 8) != 0 || (head & 0xFF) >= 32 || ((OWNER_TYPES >> (head & 0xFF)) & 1u);
+  }
+};
+constexpr SweepTable SWEEP_TABLE;
+
 // An unmarked node has no flag set (FLAG_VIA_CAR is only ever set on a marked pair), so a leaf
 // is marked by a single store.
 inline bool needs_marking(const Node* n) { return n && !(n->flags & FLAG_MARKED); }
@@ -58,15 +79,10 @@ inline bool done_as_leaf(Node* element) {
 }
 
 // Marks the elements of a marked vector from index next on while they are NIL, marked or leaves,
-// and queues the vector at the first that is not. Most symbols hold only leaves (a built-in, a
-// name string, the unbound marker), so they are never queued; their four elements are tested
-// without the loop.
+// and queues the vector at the first that is not.
 void mark_vector_from(Node* vec, int32_t next) {
   Node* const* elements = vec->vec.data;
   const int32_t size = vec->vec.size;
-  if (size == 4 && next == 0 && done_as_leaf(elements[0]) && done_as_leaf(elements[1]) &&
-      done_as_leaf(elements[2]) && done_as_leaf(elements[3]))
-    return;
   while (next < size && done_as_leaf(elements[next])) ++next;
   if (next == size) return;
   if (mark_stack_top == MARK_STACK_SIZE) {
@@ -77,13 +93,21 @@ void mark_vector_from(Node* vec, int32_t next) {
 }
 
 // Marks what a pointer leads to unless it is NIL, marked already or a pair, and returns true for
-// an unmarked pair, which the caller marks by pointer reversal.
+// an unmarked pair, which the caller marks by pointer reversal. Most symbols hold only leaves (a
+// built-in, a name string, the unbound marker), so they are never queued; their four elements
+// are tested here, without the call and the loop.
 inline bool mark_unless_pair(Node* n) {
   if (!needs_marking(n)) return false;
   const unsigned bit = type_bit(n->type);
   if (bit & PAIR_TYPES) return true;
   n->flags = FLAG_MARKED;
-  if (bit & VECTOR_TYPES) mark_vector_from(n, 0);
+  if (bit & VECTOR_TYPES) {
+    Node* const* e = n->vec.data;
+    if (n->vec.size == 4 && done_as_leaf(e[0]) && done_as_leaf(e[1]) && done_as_leaf(e[2]) &&
+        done_as_leaf(e[3]))
+      return false;
+    mark_vector_from(n, 0);
+  }
   return false;
 }
 
@@ -140,6 +164,11 @@ void mark_pairs(Node* self) {
     Node* first = self->pair.car;
     if (mark_unless_pair(first)) mark_reversing(first);
     Node* rest = self->pair.cdr;
+    // The spine's next cons, unmarked, is the common case: tested for first.
+    if (rest && rest->type == CONS && !rest->flags) {
+      self = rest;
+      continue;
+    }
     if (!mark_unless_pair(rest)) return;
     self = rest;
   }
@@ -356,18 +385,17 @@ void sweep_nodes() {
   int32_t swept = 0;
   int32_t live = 0;
   auto sweep = [&list, &live](Node* n) {
-    // Types whose nodes own storage outside the node.
-    constexpr unsigned owners = type_bit(STRING) | type_bit(SYMBOL) | type_bit(OBJECT) |
-                                type_bit(ARRAY) | type_bit(CLOSURE) | type_bit(FILE_STREAM);
-    if (n->flags) {  // only FLAG_MARKED outlives marking
-      n->flags = 0;
-      ++live;
-      return;
+    uint16_t head;
+    std::memcpy(&head, n, sizeof head);
+    if (SWEEP_TABLE.more[head & 0x3FF]) {
+      if (n->flags) {  // only FLAG_MARKED outlives marking
+        n->flags = 0;
+        ++live;
+        return;
+      }
+      free_node_storage(n);
     }
-    if ((owners >> n->type) & 1u) free_node_storage(n);
-    clear_node_header(n);
-    n->pair.car = NIL;
-    n->pair.cdr = list;
+    make_free_node(n, list);
     list = n;
   };
   for (NodeSegment* seg = segment_list; seg; seg = seg->next) {

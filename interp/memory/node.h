@@ -86,10 +86,12 @@ struct Node {
 static_assert(sizeof(Node) == 24, "the fields before the union fill what would be padding");
 static_assert(offsetof(Node, pair) == 8, "the fields before the union take eight bytes");
 
-// Sets type, flags, in_code, block_used and code to 0 with one store: the header of a free node.
-inline void clear_node_header(Node* n) {
-  static_assert(FREE_NODE == 0);
-  std::memset(static_cast<void*>(n), 0, offsetof(Node, pair));
+// Makes n a free node linked to next: the header (type, flags, in_code, block_used and code)
+// and the car cleared together, with one 16-byte store where the machine has one, then the link.
+inline void make_free_node(Node* n, Node* next) {
+  static_assert(FREE_NODE == 0 && offsetof(Node, pair.car) + sizeof(Node*) == 16);
+  std::memset(static_cast<void*>(n), 0, 16);
+  n->pair.cdr = next;
 }
 
 constexpr Node* NIL = nullptr;
