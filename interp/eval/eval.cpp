@@ -621,7 +621,8 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
       for (int i = 0; i < n; ++i) frame[3 + i] = args[i].form;
   }
   arg_sp = frame + 3 + n;
-  finish_frame(frame, n);
+  static_assert(CODE_ARGS <= FIXNUM_CACHE_HIGH);
+  finish_frame_of_few(frame, n);  // n is at most CODE_ARGS
   return true;
 }
 

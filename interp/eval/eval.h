@@ -134,6 +134,13 @@ Node* eval_body(Node* body);  // each form in turn; the last value, NIL when non
   frame[2] = n;
   frame_ptr = frame;
 }
+// The same for a count known to be a shared number.
+[[gnu::always_inline]] inline void finish_frame_of_few(Node** frame, int count) {
+  Node* link = make_fixnum(static_cast<int32_t>(frame - frame_ptr));
+  frame[0] = link;
+  frame[2] = small_fixnum(count);
+  frame_ptr = frame;
+}
 // The frame and the arguments, not yet finished: the caller finishes it, or drops it by
 // setting arg_sp back to its start. An argument form may cut the list of the ones after it, so
 // the rest must stay reachable while the arguments are evaluated: the frame's count slot,
