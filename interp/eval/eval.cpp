@@ -338,6 +338,8 @@ template <ArgKind K>
 // The arguments evaluated into an unfinished frame, as push_eval_args_unfinished does: the
 // cursor in the count slot, each value pushed after its evaluation. If the codes are discarded
 // meanwhile, the rest of the list is read as the walking loop reads it, from the cursor on.
+// ALL_FORMS: every argument is a form with a code.
+template <bool ALL_FORMS = false>
 [[gnu::always_inline]] inline Node** push_code_args(Node* fun, const FormCode* c, int* count) {
   Node** frame = begin_frame(fun);
   const ArgCode* args = c->args();
@@ -346,7 +348,7 @@ template <ArgKind K>
   Node* cell = c->form->pair.cdr;  // while the codes stand, the form is as it was analysed
   for (int i = 0; i < n; ++i, cell = cell->pair.cdr) {
     frame[2] = cell;
-    Node* v = eval_arg(args[i]);
+    Node* v = ALL_FORMS ? eval_arg_of<ARG_FORM>(args[i]) : eval_arg(args[i]);
     arg_push(v);
     if (code_epoch != epoch) {
       int k = i + 1;
@@ -564,33 +566,36 @@ Node* run_op(const FormCode* c) {
   return frame;
 }
 
+// What a call's runner knows of its arguments: nothing, that all are variables, constants and
+// pure forms, or that all are forms with codes.
+enum ArgsShape { ARGS_ANY, ARGS_PURE, ARGS_FORMS };
+
 // The arguments evaluated into an unfinished frame: without frames where nothing could see them
-// (for a call whose arguments are all pure: PURE_ARGS), else as push_eval_args_unfinished
-// evaluates them.
-template <bool PURE_ARGS>
+// (for a call whose arguments are all pure), else as push_eval_args_unfinished evaluates them.
+template <ArgsShape SHAPE>
 [[gnu::always_inline]] inline Node** push_call_args(Node* fun, const FormCode* c, int* count) {
-  if constexpr (PURE_ARGS) {
+  if constexpr (SHAPE == ARGS_PURE) {
     if (Node** frame = push_pure_args(fun, c)) {
       *count = c->count;
       return frame;
     }
   }
-  return push_code_args(fun, c, count);
+  return push_code_args<SHAPE == ARGS_FORMS>(fun, c, count);
 }
 
-template <bool PURE_ARGS = false>
+template <ArgsShape SHAPE = ARGS_ANY>
 Node* run_subr_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);
+  Node** frame = push_call_args<SHAPE>(fun, c, &count);
   return finish_subr_call(fun, frame, count);
 }
 
-template <bool PURE_ARGS = false>
+template <ArgsShape SHAPE = ARGS_ANY>
 Node* run_lambda_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
-  Node** frame = push_call_args<PURE_ARGS>(fun, c, &count);  // the frame keeps a new closure alive
+  Node** frame = push_call_args<SHAPE>(fun, c, &count);  // the frame keeps a new closure alive
   finish_frame(frame, count);
   Node* closure = frame[1];  // held by the frame until the call returns
   Node* value = closure_call<true>(closure, count, frame + 3, vec_ref(closure, CLO_ENV));
@@ -757,10 +762,10 @@ Node* run_if_pure_test(const FormCode* c) {
   return value;
 }
 
-template <bool PURE_ARGS>
+template <ArgsShape SHAPE>
 Node* run_lambda_form(const FormCode* c) {
   if (!plain_call_state()) return run_code(c);
-  return run_lambda_code<PURE_ARGS>(c, c->fun);
+  return run_lambda_code<SHAPE>(c, c->fun);
 }
 
 // QUOTE, and the special forms that have no runner of their own: their routines.
@@ -861,10 +866,10 @@ Node* run_fsubr_form(const FormCode* c) {
   return value;
 }
 
-template <bool PURE_ARGS>
+template <ArgsShape SHAPE>
 Node* run_subr_form(const FormCode* c) {
   if (!plain_call_state()) return run_code(c);
-  return run_subr_code<PURE_ARGS>(c, c->fun);
+  return run_subr_code<SHAPE>(c, c->fun);
 }
 
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
@@ -1083,9 +1088,18 @@ void choose_runner(FormCode* c) {
     Node* fun = sym_function(c->head);
     if (!fun) return;
     c->fun = fun;
-    bool pure_args = c->args_evals != NOT_PURE;
+    ArgsShape shape =
+        c->args_evals != NOT_PURE ? ARGS_PURE
+        : c->count > 0 && std::all_of(c->args(), c->args() + c->count,
+                                      [](const ArgCode& a) { return a.kind == ARG_FORM; })
+            ? ARGS_FORMS
+            : ARGS_ANY;
+    constexpr CodeRun subr_runners[] = {run_subr_form<ARGS_ANY>, run_subr_form<ARGS_PURE>,
+                                        run_subr_form<ARGS_FORMS>};
+    constexpr CodeRun lambda_runners[] = {run_lambda_form<ARGS_ANY>, run_lambda_form<ARGS_PURE>,
+                                          run_lambda_form<ARGS_FORMS>};
     if (fun->type == SUBR) {
-      c->run = pure_args ? run_subr_form<true> : run_subr_form<false>;
+      c->run = subr_runners[shape];
       int n = c->count;
       if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[c->args()[0].kind];
@@ -1099,7 +1113,7 @@ void choose_runner(FormCode* c) {
       const ArgCode& t = c->args()[0];
       c->run = t.kind == ARG_FORM && t.code->pure ? run_if_pure_test : run_if_form;
     } else if (closurep(fun) && vec_ref(fun, CLO_KIND) == s_LAMBDA) {
-      c->run = pure_args ? run_lambda_form<true> : run_lambda_form<false>;
+      c->run = lambda_runners[shape];
     } else if (fun->type == FSUBR) {
       Builtin routine = fun->subr.handler;
       if (routine == builtin_quote && c->count == 1)
