@@ -1067,6 +1067,27 @@ const RunnerPair* op_runner_table(direct_builtins::Op op, int count) {
   }
 }
 
+// CONS of two variables, constants or pure forms: their values are had without frames, and the
+// cons is made without the call's frame when no collection can come, as the direct call makes it;
+// else the call ends as the walking evaluator ends it. The form's evaluation was counted.
+template <ArgKind K0, ArgKind K1>
+Node* run_new_cons(const FormCode* c) {
+  if (!plain_call_state() || c->args_evals >= sample_counter || arg_sp + c->args_stack > arg_limit)
+    return run_code(c);
+  if (c->pure_backoff > 0) return run_backing_off(c);
+  Node* values[2];
+  if (!pure_args<2, K0, K1>(c, values)) return run_after_failure(c);
+  check_native_stack();
+  sample_counter -= c->args_evals;
+  if (direct_builtins::made_unseen(arg_sp, 2, 1)) return make_cons(values[0], values[1]);
+  return finish_subr_call_of(c->fun, values, 2);
+}
+template <size_t... I>
+constexpr std::array<CodeRun, sizeof...(I)> new_cons_table(std::index_sequence<I...>) {
+  return {run_new_cons<kinds[I / 3], kinds[I % 3]>...};
+}
+constexpr auto new_cons_runners = new_cons_table(std::make_index_sequence<9>());
+
 constexpr CodeRun subr_atom_runners[] = {
     run_subr_atoms<1, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<1, ARG_CONSTANT, ARG_VARIABLE>,
     run_subr_atoms<2, ARG_VARIABLE, ARG_VARIABLE>, run_subr_atoms<2, ARG_VARIABLE, ARG_CONSTANT>,
@@ -1108,6 +1129,8 @@ void choose_runner(FormCode* c) {
       else if (n > 2 && std::all_of(c->args(), c->args() + n,
                                     [](const ArgCode& a) { return a.kind <= ARG_CONSTANT; }))
         c->run = run_subr_on_atoms;
+      if (n == 2 && c->args_evals != NOT_PURE && direct_op_of(fun) == direct_builtins::NEW_CONS)
+        c->run = new_cons_runners[c->args()[0].kind * 3 + c->args()[1].kind];
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
                (c->count == 2 || c->count == 3)) {
       const ArgCode& t = c->args()[0];
