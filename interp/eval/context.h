@@ -77,13 +77,12 @@ extern int jump_kind;
 // The kind bit of the transfer that is landing, which the resumption point reports.
 extern int landing_kind;
 
-// Fills the frame from the current state and makes it the innermost.
-inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
+// Fills the frame with its kind and tag and the state a transfer to it restores, all but the two
+// environments; outer is the innermost frame now.
+inline void save_transfer_state(ContextFrame* frame, int kind, Node* tag) {
   frame->kind = static_cast<uint16_t>(kind);
   frame->tag = tag;
   frame->saved_eval_sp = eval_sp;
-  frame->saved_var_env = var_env;
-  frame->saved_fun_env = fun_env;
   frame->saved_dyn_env = dyn_env;
   frame->saved_binding_frames = binding_frames;
   frame->outer = context_top;
@@ -92,6 +91,13 @@ inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
   frame->saved_frame_ptr = frame_ptr;
   frame->saved_arg_sp = arg_sp;
   frame->saved_break_level = break_level;
+}
+
+// Fills the frame from the current state and makes it the innermost.
+inline void begin_context(ContextFrame* frame, int kind, Node* tag) {
+  save_transfer_state(frame, kind, tag);
+  frame->saved_var_env = var_env;
+  frame->saved_fun_env = fun_env;
   context_top = frame;
 }
 inline void end_context(ContextFrame* frame) { context_top = frame->outer; }
@@ -103,17 +109,7 @@ inline void end_context(ContextFrame* frame) { context_top = frame->outer; }
 // A transfer to it restores the rest of the saved state as for any frame and then throws
 // BlockLanding, which the routine that owns the block catches.
 inline void begin_lazy_block(ContextFrame* frame, Node* name) {
-  frame->kind = CTX_RETURN | CTX_LAZY;
-  frame->tag = name;
-  frame->saved_eval_sp = eval_sp;
-  frame->saved_dyn_env = dyn_env;
-  frame->saved_binding_frames = binding_frames;
-  frame->outer = context_top;
-  frame->saved_arg_cursor = arg_cursor;
-  frame->saved_arg_count = arg_count;
-  frame->saved_frame_ptr = frame_ptr;
-  frame->saved_arg_sp = arg_sp;
-  frame->saved_break_level = break_level;
+  save_transfer_state(frame, CTX_RETURN | CTX_LAZY, name);
 }
 struct BlockLanding {
   ContextFrame* target;
