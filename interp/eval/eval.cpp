@@ -160,9 +160,10 @@ namespace {
     case NOT_DIRECT_CALL:
       break;
   }
+  Node** outer = frame_ptr;
   finish_frame(frame, count);
   value = run_builtin(fun, count);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -179,6 +180,7 @@ namespace {
 [[gnu::noinline]] Node* call_fsubr(Node* fun, Node* args) {
   check_native_stack();
   Builtin routine = fun->subr.handler;
+  Node** outer = frame_ptr;
   int count = push_args(fun, args);
   Node** frame = frame_ptr;
   Node* value;
@@ -191,7 +193,7 @@ namespace {
   } else {
     value = run_builtin(fun, count);
   }
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -200,9 +202,10 @@ namespace {
   int count;
   Node** frame =
       push_eval_args_unfinished(fun, args, &count);  // the frame keeps a new closure alive
+  Node** outer = frame_ptr;
   finish_frame(frame, count);
   Node* value = call_closure(frame[1], count, frame + 3);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -596,16 +599,17 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count;
   Node** frame = push_call_args<SHAPE>(fun, c, &count);  // the frame keeps a new closure alive
+  Node** outer = frame_ptr;
   finish_frame(frame, count);
   Node* closure = frame[1];  // held by the frame until the call returns
   Node* value = closure_call<true>(closure, count, frame + 3, vec_ref(closure, CLO_ENV));
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
 // The frame of an FSUBR's argument forms, as push_args makes it; false when it would not fit,
 // and the walking routine then meets the overflow.
-[[gnu::always_inline]] inline bool push_code_forms(Node* fun, const FormCode* c) {
+[[gnu::always_inline]] inline bool push_code_forms(Node* fun, const FormCode* c, Node*** outer) {
   int n = c->count;
   if (arg_sp + 3 + n > arg_limit) return false;
   Node** frame = begin_frame(fun);
@@ -627,6 +631,7 @@ Node* run_lambda_code(const FormCode* c, Node* fun) {
   }
   arg_sp = frame + 3 + n;
   static_assert(CODE_ARGS <= FIXNUM_CACHE_HIGH);
+  *outer = frame_ptr;
   finish_frame_of_few(frame, n);  // n is at most CODE_ARGS
   return true;
 }
@@ -643,24 +648,26 @@ Node* run_if_code(const FormCode* c, Node* fun) {
   check_native_stack();
   int count = c->count;
   uint32_t epoch = code_epoch;
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** outer;
+  if (!push_code_forms(fun, c, &outer)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
   Node* test = eval_slot(c, frame, 0, epoch);
   Node* value = test         ? eval_slot(c, frame, 1, epoch)
                 : count == 3 ? eval_slot(c, frame, 2, epoch)
                              : eval(NIL);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
 [[gnu::always_inline]] inline Node* run_setq_code(const FormCode* c, Node* fun) {
   check_native_stack();
   uint32_t epoch = code_epoch;
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** outer;
+  if (!push_code_forms(fun, c, &outer)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
   Node* value = eval_slot(c, frame, 1, epoch);
   set_env_value(frame[3], value);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -756,9 +763,11 @@ Node* run_if_pure_test(const FormCode* c) {
   }
   check_native_stack();
   uint32_t epoch = code_epoch;
-  push_code_forms(c->fun, c);  // fits, as pure_value_unseen found
-  Node* value = eval_slot(c, frame_ptr, test ? 1 : 2, epoch);
-  pop_frame();
+  Node** outer = frame_ptr;
+  push_code_forms(c->fun, c, &outer);  // fits, as pure_value_unseen found
+  Node** frame = frame_ptr;
+  Node* value = eval_slot(c, frame, test ? 1 : 2, epoch);
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -860,9 +869,11 @@ Node* run_fsubr_form(const FormCode* c) {
   if (!plain_call_state()) return run_code(c);
   check_native_stack();
   Node* fun = c->fun;
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** outer;
+  if (!push_code_forms(fun, c, &outer)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** frame = frame_ptr;
   Node* value = run_builtin(fun, c->count);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -892,7 +903,8 @@ Node* run_control(const FormCode* c) {
   int n = c->count;
   if ((K == CONTROL_WHEN || K == CONTROL_UNLESS) && n == 0) return call_fsubr(fun, NIL);
   uint32_t epoch = code_epoch;
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** outer;
+  if (!push_code_forms(fun, c, &outer)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
   auto arg = [&](int i) { return eval_slot(c, frame, i, epoch); };
   Node* value = NIL;
@@ -927,7 +939,7 @@ Node* run_control(const FormCode* c) {
       }
     }
   }
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 
@@ -938,12 +950,13 @@ Node* run_control2(const FormCode* c) {
   if (!plain_call_state()) return run_code(c);
   check_native_stack();
   uint32_t epoch = code_epoch;
-  if (!push_code_forms(fun, c)) return call_fsubr(fun, c->form->pair.cdr);
+  Node** outer;
+  if (!push_code_forms(fun, c, &outer)) return call_fsubr(fun, c->form->pair.cdr);
   Node** frame = frame_ptr;
   Node* value = code_epoch == epoch ? eval_arg_of<K0>(c->args()[0]) : eval(frame[3]);
   if (K == CONTROL_AND ? value != NIL : value == NIL)
     value = code_epoch == epoch ? eval_arg_of<K1>(c->args()[1]) : eval(frame[4]);
-  pop_frame();
+  pop_frame_to(frame, outer);
   return value;
 }
 

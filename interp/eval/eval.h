@@ -192,6 +192,12 @@ inline void pop_frame() {
   arg_sp = frame_ptr;
   frame_ptr -= (*frame_ptr)->int_value;
 }
+// pop_frame for the current frame, by a caller that read the frame outside it (frame_ptr before
+// the frame was finished): the same state, without the loads of the link.
+[[gnu::always_inline]] inline void pop_frame_to(Node** frame, Node** outer) {
+  arg_sp = frame;
+  frame_ptr = outer;
+}
 
 // Convenience callers for computed values (the calling protocol).
 Node* call_function1(Node* fun, Node* a);
