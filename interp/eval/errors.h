@@ -33,6 +33,22 @@ extern bool prompt_read_overflowed;
 void note_stack_overflow();  // sets prompt_read_overflowed when the reader at a prompt overflowed
 // An eighth of each stack above the current one and of the native stack above frame.
 bool room_to_read_at(const void* frame);
-inline void check_native_stack() {
-  if (static_cast<char*>(__builtin_frame_address(0)) < native_stack_limit) native_stack_overflow();
+// The native stack pointer where the hardware has one to read: unlike the frame's address, it
+// needs no frame pointer in the routine that asks, which the evaluator's small runners then go
+// without.
+[[gnu::always_inline]] inline char* native_stack_pointer() {
+#if defined(__x86_64__)
+  char* sp;
+  asm volatile("mov %%rsp, %0" : "=r"(sp));
+  return sp;
+#elif defined(__aarch64__)
+  char* sp;
+  asm volatile("mov %0, sp" : "=r"(sp));
+  return sp;
+#else
+  return static_cast<char*>(__builtin_frame_address(0));
+#endif
+}
+[[gnu::always_inline]] inline void check_native_stack() {
+  if (native_stack_pointer() < native_stack_limit) native_stack_overflow();
 }

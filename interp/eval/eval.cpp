@@ -507,7 +507,7 @@ bool pure_op_new(const FormCode* c, Node** value) {
 }
 
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-Node* run_op(const FormCode* c) {
+[[gnu::noinline]] Node* run_op_in_full(const FormCode* c) {
   if (c->pure_backoff > 0) return run_backing_off(c);
   if (!pure_run_allowed(c)) return run_code(c);
   Node* values[2] = {NIL, NIL};
@@ -529,6 +529,54 @@ Node* run_op(const FormCode* c) {
       break;
   }
   return routine_call_of(c->fun, values[0], values[1], N);
+}
+
+// The values of arguments that are variables and constants, read without a call; false where a
+// variable is unbound or an OBJECT frame would be searched.
+template <ArgKind K>
+[[gnu::always_inline]] inline bool atom_arg_without_call(const ArgCode& a, Node** value) {
+  static_assert(K == ARG_VARIABLE || K == ARG_CONSTANT);
+  if constexpr (K == ARG_VARIABLE) {
+    Node* v = env_value_walk<false>(var_env, a.form);
+    if (v == unbound_marker) return false;
+    *value = v;
+  } else {
+    *value = a.form;
+  }
+  return true;
+}
+
+// run_op_in_full's usual course, for arguments that are variables and constants, as a routine
+// that makes no call but at its ends: it keeps no register of its caller's, and whatever it does
+// not finish itself it leaves, having changed nothing, to run_op_in_full.
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+Node* run_op(const FormCode* c) {
+  constexpr bool ATOMS = K0 != ARG_FORM && (N == 1 || K1 != ARG_FORM);
+  if constexpr (ATOMS) {
+    Node* values[2] = {NIL, NIL};
+    if (c->pure_backoff <= 0 && pure_run_allowed(c) &&
+        native_stack_pointer() >= native_stack_limit &&
+        atom_arg_without_call<K0>(c->args()[0], &values[0]) &&
+        (N == 1 || atom_arg_without_call<K1>(c->args()[1], &values[1]))) {
+      Node* value;
+      int32_t number;
+      switch (direct_op_call<false>(OP, values, N, &value, &number)) {
+        case DIRECT_VALUE:
+          sample_counter -= c->pure_evals;
+          return value;
+        case DIRECT_NEW_FIXNUM:
+          if (Node* n = fixnum_made_unseen(arg_sp, N, number)) {
+            sample_counter -= c->pure_evals;
+            return n;
+          }
+          break;
+        case NOT_DIRECT_CALL:
+          sample_counter -= c->pure_evals;
+          return routine_call_of(c->fun, values[0], values[1], N);
+      }
+    }
+  }
+  return run_op_in_full<OP, N, K0, K1>(c);
 }
 
 // The unfinished frame of a call whose arguments are all variables, constants and pure forms,

@@ -68,7 +68,11 @@ bool set_object_var_value(Node* pair, Node* sym, Node* value);
 // stands first in a binding list, the rest of the search goes out of line (eval.cpp), so that the
 // inlined walk of ordinary frames stays small.
 Node* env_value_from_object_frame(Node* frame, Node* sym);
-inline Node* env_value_in(Node* env, Node* sym) {
+// OBJECTS false: the walk for a runner's fast path, which makes no call (and so needs no saved
+// registers): where the variables of an OBJECT frame would be searched it gives unbound_marker,
+// and the caller goes its ordinary way.
+template <bool OBJECTS = true>
+[[gnu::always_inline]] inline Node* env_value_walk(Node* env, Node* sym) {
   Node* frame = env;
   while (frame) {
     if (frame->type == BINDING_FRAME) {
@@ -85,14 +89,16 @@ inline Node* env_value_in(Node* env, Node* sym) {
       if (pair && pair->type == CONS) {
         if (pair->pair.car == sym) return pair->pair.cdr;
       } else if (objectp(pair)) {
-        if (b == frame->pair.car) return env_value_from_object_frame(frame, sym);
-        break;
+        if (b != frame->pair.car) break;
+        if constexpr (OBJECTS) return env_value_from_object_frame(frame, sym);
+        return unbound_marker;
       }
     }
     frame = frame->pair.cdr;
   }
   return sym_value(sym);
 }
+inline Node* env_value_in(Node* env, Node* sym) { return env_value_walk(env, sym); }
 inline Node* env_value(Node* sym) { return env_value_in(var_env, sym); }
 Node* lookup_value_retry(Node* sym);  // the continuable error, then a new lookup, while unbound
 inline Node* lookup_value(Node* sym) {
