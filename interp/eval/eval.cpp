@@ -478,19 +478,78 @@ Node* run_direct(const FormCode* c) {
   return run_code(c);
 }
 
+// The values of arguments that are variables and constants, read without a call; false where a
+// variable is unbound or an OBJECT frame would be searched.
+template <ArgKind K>
+[[gnu::always_inline]] inline bool atom_arg_without_call(const ArgCode& a, Node** value) {
+  static_assert(K == ARG_VARIABLE || K == ARG_CONSTANT);
+  if constexpr (K == ARG_VARIABLE) {
+    Node* v = env_value_walk<false>(var_env, a.form);
+    if (v == unbound_marker) return false;
+    *value = v;
+  } else {
+    *value = a.form;
+  }
+  return true;
+}
+
+template <int N, ArgKind K0, ArgKind K1>
+constexpr bool ATOM_ARGS = K0 != ARG_FORM && (N == 1 || K1 != ARG_FORM);
+template <int N, ArgKind K0, ArgKind K1>
+[[gnu::always_inline]] inline bool atom_args_without_call(const FormCode* c, Node** values) {
+  return atom_arg_without_call<K0>(c->args()[0], &values[0]) &&
+         (N == 1 || atom_arg_without_call<K1>(c->args()[1], &values[1]));
+}
+
 // run_direct and pure_direct for the operation OP, which the form's built-in answers with: its
-// test and result made in place.
+// test and result made in place. On variables and constants it makes no call but to the whole
+// search, where a variable may be an object's.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-bool pure_op(const FormCode* c, Node** value) {
+[[gnu::noinline]] bool pure_op_by_search(const FormCode* c, Node** value) {
   Node* values[2];
   int32_t number;
   return pure_args<N, K0, K1>(c, values) &&
          direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
 }
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+bool pure_op(const FormCode* c, Node** value) {
+  if constexpr (!ATOM_ARGS<N, K0, K1>) {
+    return pure_op_by_search<OP, N, K0, K1>(c, value);
+  } else {
+    Node* values[2] = {NIL, NIL};
+    if (!atom_args_without_call<N, K0, K1>(c, values))
+      return pure_op_by_search<OP, N, K0, K1>(c, value);
+    int32_t number;
+    return direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
+  }
+}
 
 // pure_op, with a new fixnum made where nothing could see the frames it would be made in.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+[[gnu::noinline]] bool pure_op_new_by_search(const FormCode* c, Node** value);
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 bool pure_op_new(const FormCode* c, Node** value) {
+  Node* values[2] = {NIL, NIL};
+  int32_t number;
+  if constexpr (!ATOM_ARGS<N, K0, K1>) {
+    if (!pure_args<N, K0, K1>(c, values)) return false;
+  } else {
+    if (!atom_args_without_call<N, K0, K1>(c, values))
+      return pure_op_new_by_search<OP, N, K0, K1>(c, value);
+  }
+  switch (direct_op_call<false>(OP, values, N, value, &number)) {
+    case DIRECT_VALUE:
+      return true;
+    case DIRECT_NEW_FIXNUM:
+      *value = fixnum_made_unseen(arg_sp, N, number);
+      return *value != NIL;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return false;
+}
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+[[gnu::noinline]] bool pure_op_new_by_search(const FormCode* c, Node** value) {
   Node* values[2];
   int32_t number;
   if (!pure_args<N, K0, K1>(c, values)) return false;
@@ -531,33 +590,15 @@ template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
   return routine_call_of(c->fun, values[0], values[1], N);
 }
 
-// The values of arguments that are variables and constants, read without a call; false where a
-// variable is unbound or an OBJECT frame would be searched.
-template <ArgKind K>
-[[gnu::always_inline]] inline bool atom_arg_without_call(const ArgCode& a, Node** value) {
-  static_assert(K == ARG_VARIABLE || K == ARG_CONSTANT);
-  if constexpr (K == ARG_VARIABLE) {
-    Node* v = env_value_walk<false>(var_env, a.form);
-    if (v == unbound_marker) return false;
-    *value = v;
-  } else {
-    *value = a.form;
-  }
-  return true;
-}
-
 // run_op_in_full's usual course, for arguments that are variables and constants, as a routine
 // that makes no call but at its ends: it keeps no register of its caller's, and whatever it does
 // not finish itself it leaves, having changed nothing, to run_op_in_full.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 Node* run_op(const FormCode* c) {
-  constexpr bool ATOMS = K0 != ARG_FORM && (N == 1 || K1 != ARG_FORM);
-  if constexpr (ATOMS) {
+  if constexpr (ATOM_ARGS<N, K0, K1>) {
     Node* values[2] = {NIL, NIL};
     if (c->pure_backoff <= 0 && pure_run_allowed(c) &&
-        native_stack_pointer() >= native_stack_limit &&
-        atom_arg_without_call<K0>(c->args()[0], &values[0]) &&
-        (N == 1 || atom_arg_without_call<K1>(c->args()[1], &values[1]))) {
+        native_stack_pointer() >= native_stack_limit && atom_args_without_call<N, K0, K1>(c, values)) {
       Node* value;
       int32_t number;
       switch (direct_op_call<false>(OP, values, N, &value, &number)) {
