@@ -213,9 +213,14 @@ void host_finish() {
   terminal_restore();
 }
 
+// Present only in an instrumented build (the profile-guided build's training run), whose counts
+// _exit would not write.
+extern "C" void __gcov_dump() __attribute__((weak));
+
 void host_exit(int status) {
   host_finish();
   run_leak_check();
+  if (__gcov_dump) __gcov_dump();
   _exit(status);
 }
 
