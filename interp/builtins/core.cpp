@@ -16,8 +16,8 @@ Node* builtin_eval() {
 namespace {
 // Out of line, so that the native frame of FUNCALL or APPLY is gone (a tail call) before
 // the callee's begins: a recursion through them stacks up only this small frame per level.
-[[gnu::noinline]] Node* apply_called_frame(Node** frame, int count) {
-  return apply_current_frame(frame, count);
+[[gnu::noinline]] Node* apply_called_frame(Node** frame, int count, Node** outer) {
+  return apply_current_frame(frame, count, outer);
 }
 }  // namespace
 
@@ -26,8 +26,9 @@ Node* builtin_apply() {
   Node* list = next_list();
   last_arg();
   Node** frame = arg_sp;
+  Node** outer = frame_ptr;
   int count = push_args(fun, list);
-  return apply_called_frame(frame, count);
+  return apply_called_frame(frame, count, outer);
 }
 
 Node* builtin_funcall() {
@@ -38,8 +39,9 @@ Node* builtin_funcall() {
     arg_push(next_arg());
     ++count;
   }
+  Node** outer = frame_ptr;
   finish_frame(frame, count);
-  return apply_called_frame(frame, count);
+  return apply_called_frame(frame, count, outer);
 }
 
 namespace {

@@ -411,8 +411,9 @@ template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
     if (!next_map_arguments<OnCars>(frame, lists, count)) break;
     Node* value;
     if (!ByBuiltin || !answered_directly(frame, count, &value)) {
+      Node** outer = frame_ptr;
       make_frame_current(frame, count);
-      value = ByBuiltin ? apply_frame(count) : apply_current_frame(frame, count);
+      value = ByBuiltin ? apply_frame(count) : apply_current_frame(frame, count, outer);
     }
     if (Collect) append_collected(&result, &tail, value);
   }
