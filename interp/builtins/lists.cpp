@@ -365,13 +365,15 @@ Node* substitute(const Substitution& s, Node* tree) {
 // The next mapping frame's arguments, at frame + 3 (the frame begun at the top of the stack,
 // its first three slots filled): the cars (OnCars) or the conses at each list's position, each
 // position stepped on. False, with the frame not pushed, once a list has ended; the positions
-// of the lists before it have been stepped on then.
+// of the lists before it have been stepped on then. With room, the caller has found the stack
+// to hold every argument, so that no slot needs its own test.
 template <bool OnCars>
-[[gnu::always_inline]] inline bool next_map_arguments(Node** frame, Node** lists, int count) {
+[[gnu::always_inline]] inline bool next_map_arguments(Node** frame, Node** lists, int count,
+                                                      bool room) {
   for (int i = 0; i < count; ++i) {
     Node* list = lists[i];
     if (!consp(list)) return false;
-    if (frame + 3 + i >= arg_limit) arg_stack_overflow();
+    if (!room && frame + 3 + i >= arg_limit) arg_stack_overflow();
     frame[3 + i] = OnCars ? list->pair.car : list;
     lists[i] = list->pair.cdr;
   }
@@ -404,11 +406,12 @@ template <bool OnCars, bool Collect, bool ByBuiltin, int Count>
   protect(&result);
   for (;;) {
     Node** frame = arg_sp;
-    if (arg_limit - frame < 3) arg_stack_overflow();
+    const bool room = frame + 3 + count <= arg_limit;
+    if (!room && arg_limit - frame < 3) arg_stack_overflow();
     frame[0] = NIL;
     frame[1] = function;
     frame[2] = NIL;
-    if (!next_map_arguments<OnCars>(frame, lists, count)) break;
+    if (!next_map_arguments<OnCars>(frame, lists, count, room)) break;
     Node* value;
     if (!ByBuiltin || !answered_directly(frame, count, &value)) {
       Node** outer = frame_ptr;
