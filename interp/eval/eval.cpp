@@ -514,7 +514,10 @@ template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 bool pure_op(const FormCode* c, Node** value) {
   if constexpr (!ATOM_ARGS<N, K0, K1>) {
-    return pure_op_by_search<OP, N, K0, K1>(c, value);
+    Node* values[2];
+    int32_t number;
+    return pure_args<N, K0, K1>(c, values) &&
+           direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
   } else {
     Node* values[2] = {NIL, NIL};
     if (!atom_args_without_call<N, K0, K1>(c, values))
@@ -598,7 +601,8 @@ Node* run_op(const FormCode* c) {
   if constexpr (ATOM_ARGS<N, K0, K1>) {
     Node* values[2] = {NIL, NIL};
     if (c->pure_backoff <= 0 && pure_run_allowed(c) &&
-        native_stack_pointer() >= native_stack_limit && atom_args_without_call<N, K0, K1>(c, values)) {
+        native_stack_pointer() >= native_stack_limit &&
+        atom_args_without_call<N, K0, K1>(c, values)) {
       Node* value;
       int32_t number;
       switch (direct_op_call<false>(OP, values, N, &value, &number)) {
