@@ -32,8 +32,15 @@ bool has_labels(Node** body, int count) {
   return false;
 }
 
+// eval of a form that is a cons, which a body's statement without labels is: the same count
+// and poll, without asking the form's kind.
+inline Node* eval_cons(Node* form) {
+  if (--sample_counter <= 0) return eval_polled_or_hooked(form);
+  return eval_form(form);
+}
+
 inline void run_plain_statements(Node** body, int count) {
-  for (int i = 0; i < count; ++i) eval(body[i]);
+  for (int i = 0; i < count; ++i) eval_cons(body[i]);
 }
 
 // The same out of line, for DOLIST and DOTIMES: inline, their routine would need a larger frame
@@ -360,7 +367,7 @@ inline void poll_as_eval() {
   }
   for (;;) {
     for (int i = 0; i < count; ++i) {
-      if (consp(body[i])) eval(body[i]);
+      if (consp(body[i])) eval_cons(body[i]);
     }
   }
 }
@@ -749,7 +756,7 @@ namespace {
     if (next >= 0)
       i = next;
     else if (!run_if_go(statement, start, start_count, &i))
-      eval(statement);
+      eval_cons(statement);
   }
 }
 
