@@ -134,7 +134,8 @@ struct StepPlan {
   // there; else -1, which no frame's count is.
   int32_t frame_count;
   int32_t pending_span;  // the entries the steps leave on the ArgStack above their start
-  int32_t single_slot;   // the slot of the only step's symbol when frame_count holds, else -1
+  // The slot of the only step's symbol when frame_count holds and the step form is a cons, else -1.
+  int32_t single_slot;
   PlannedStep steps[BINDING_FRAME_SLOTS + 1];  // ended by one whose sym is null
 };
 
@@ -216,7 +217,7 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
   plan->count = n;
   plan->frame_count = in_slots ? f->count : -1;
   plan->pending_span = 2 * n - 1;
-  plan->single_slot = n == 1 && in_slots ? plan->steps[0].slot : -1;
+  plan->single_slot = n == 1 && in_slots && consp(plan->steps[0].step) ? plan->steps[0].slot : -1;
   return true;
 }
 
@@ -275,7 +276,7 @@ inline void run_single_step(const StepPlan* plan, Node** cursor) {
   const PlannedStep* s = plan->steps;
   arg_push(s->sym);
   *cursor = s->cell;
-  Node* held = eval(s->step);
+  Node* held = eval_cons(s->step);
   BindingFrame* f = const_cast<BindingFrame*>(plan->owner);
   if (code_epoch != plan->epoch || !steps_in_slots(plan, f)) {
     end_steps_apart(plan, arg_sp - 1, held, cursor);
