@@ -134,6 +134,7 @@ struct StepPlan {
   // there; else -1, which no frame's count is.
   int32_t frame_count;
   int32_t pending_span;  // the entries the steps leave on the ArgStack above their start
+  bool conses;           // every step form is a cons
   // The slot of the only step's symbol when frame_count holds and the step form is a cons, else -1.
   int32_t single_slot;
   PlannedStep steps[BINDING_FRAME_SLOTS + 1];  // ended by one whose sym is null
@@ -186,6 +187,7 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
   bool in_slots = !f->materialized;
   int32_t n = 0;
   int cells = 0;
+  plan->conses = true;
   for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
     if (!cell->in_code || ++cells > 64) return false;
     Node* binding = cell->pair.car;
@@ -202,6 +204,7 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
     s.cell = cell;
     s.sym = sym;
     s.step = last->pair.car;
+    if (!consp(s.step)) plan->conses = false;
     s.slot = -1;
     if (!f->materialized) {
       for (int32_t i = f->count; --i >= 0;) {
@@ -293,14 +296,16 @@ inline void run_single_step(const StepPlan* plan, Node** cursor) {
 // straight into the loop's frame when that is the current environment, not forwarding and
 // holding the bindings it held when planned (so that each slot is still its symbol's newest
 // binding); else they are assigned as any assignment.
-inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
+// With conses, every step form is one, evaluated as such.
+template <bool conses>
+inline void run_planned_steps_of(const StepPlan* plan, Node** cursor) {
   const PlannedStep* s = plan->steps;
   if (!s->sym) return;  // no step forms
   Node* held;
   for (;;) {
     arg_push(s->sym);
     *cursor = s->cell;
-    held = eval(s->step);
+    held = conses ? eval_cons(s->step) : eval(s->step);
     if (!(++s)->sym || code_epoch != plan->epoch) break;
     arg_push(held);
   }
@@ -318,6 +323,13 @@ inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
   f->values[(--s)->slot] = held;
   for (Node** value = arg_sp - 2; value > pending; value -= 2) f->values[(--s)->slot] = *value;
   arg_sp = pending;
+}
+
+inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
+  if (plan->conses)
+    run_planned_steps_of<true>(plan, cursor);
+  else
+    run_planned_steps_of<false>(plan, cursor);
 }
 
 // The steps of an iteration of DO: planned while the plan holds, else walked.
