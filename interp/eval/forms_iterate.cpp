@@ -639,8 +639,17 @@ struct LocalGo {
   // The parts of the statement, as they stand while the epoch holds.
   Node* test;
   Node* label;
+  Node* if_head;  // NIL until a statement is remembered
 };
-LocalGo remembered_go = {NIL, 0, 0, 0, NIL, NIL};
+LocalGo remembered_go = {NIL, 0, 0, 0, NIL, NIL, NIL};
+
+// Whether a statement is passed to run_if_go. While the remembered statement's epoch holds, its
+// head names the built-in IF, and a statement headed by any other symbol is evaluated as it
+// stands: were that symbol another name of IF, evaluating it does what run_if_go would do.
+inline bool may_be_if_go(Node* statement) {
+  Node* if_head = remembered_go.if_head;
+  return !if_head || code_epoch != remembered_go.epoch || statement->pair.car == if_head;
+}
 
 void remember_local_go(Node* statement) {
   Node* args = statement->pair.cdr;
@@ -660,6 +669,7 @@ void remember_local_go(Node* statement) {
   remembered_go.epoch = code_epoch;
   remembered_go.test = args->pair.car;
   remembered_go.label = go->pair.cdr->pair.car;
+  remembered_go.if_head = if_head;
 }
 
 // Runs the remembered statement as run_if_go would, while no local function could hide its
@@ -768,7 +778,7 @@ namespace {
     int next = run_local_go(statement, start, start_count, i);
     if (next >= 0)
       i = next;
-    else if (!run_if_go(statement, start, start_count, &i))
+    else if (!may_be_if_go(statement) || !run_if_go(statement, start, start_count, &i))
       eval_cons(statement);
   }
 }
