@@ -32,8 +32,15 @@ bool has_labels(Node** body, int count) {
   return false;
 }
 
+// eval of a form that is a cons, which a body's statement without labels is: the same count
+// and poll, without asking the form's kind.
+inline Node* eval_cons(Node* form) {
+  if (--sample_counter <= 0) return eval_polled_or_hooked(form);
+  return eval_form(form);
+}
+
 inline void run_plain_statements(Node** body, int count) {
-  for (int i = 0; i < count; ++i) eval(body[i]);
+  for (int i = 0; i < count; ++i) eval_cons(body[i]);
 }
 
 // The same out of line, for DOLIST and DOTIMES: inline, their routine would need a larger frame
@@ -122,9 +129,14 @@ struct StepPlan {
   uint32_t code;              // its code index when planned
   int32_t collections;        // gc_count when planned
   uint32_t epoch;
-  int32_t count;        // of planned steps; -1 when the list could not be planned in this epoch
-  int32_t frame_count;  // bindings in the loop's frame when planned
-  bool in_slots;        // every step's symbol has its newest binding in the loop's frame
+  int32_t count;  // of planned steps; -1 when the list could not be planned in this epoch
+  // Bindings in the loop's frame when planned, when every step's symbol has its newest binding
+  // there; else -1, which no frame's count is.
+  int32_t frame_count;
+  int32_t pending_span;  // the entries the steps leave on the ArgStack above their start
+  bool conses;           // every step form is a cons
+  // The slot of the only step's symbol when frame_count holds and the step form is a cons, else -1.
+  int32_t single_slot;
   PlannedStep steps[BINDING_FRAME_SLOTS + 1];  // ended by one whose sym is null
 };
 
@@ -172,9 +184,10 @@ StepPlan* new_plan() {
 bool fill_plan(StepPlan* plan, Node* bindings) {
   if (code_end == 0) return false;  // no code would be discarded by a change
   const BindingFrame* f = plan->owner;
-  plan->in_slots = !f->materialized;
+  bool in_slots = !f->materialized;
   int32_t n = 0;
   int cells = 0;
+  plan->conses = true;
   for (Node* cell = bindings; consp(cell); cell = cell->pair.cdr) {
     if (!cell->in_code || ++cells > 64) return false;
     Node* binding = cell->pair.car;
@@ -191,6 +204,7 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
     s.cell = cell;
     s.sym = sym;
     s.step = last->pair.car;
+    if (!consp(s.step)) plan->conses = false;
     s.slot = -1;
     if (!f->materialized) {
       for (int32_t i = f->count; --i >= 0;) {
@@ -200,17 +214,20 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
         }
       }
     }
-    if (s.slot < 0) plan->in_slots = false;
+    if (s.slot < 0) in_slots = false;
   }
   plan->steps[n].sym = nullptr;
   plan->count = n;
-  plan->frame_count = f->count;
+  plan->frame_count = in_slots ? f->count : -1;
+  plan->pending_span = 2 * n - 1;
+  plan->single_slot = n == 1 && in_slots && consp(plan->steps[0].step) ? plan->steps[0].slot : -1;
   return true;
 }
 
 // Plans again once code_epoch has changed.
 [[gnu::noinline]] void make_plan(StepPlan* plan, Node* bindings) {
   plan->epoch = code_epoch;
+  plan->single_slot = -1;
   if (!fill_plan(plan, bindings)) plan->count = -1;
 }
 
@@ -237,43 +254,92 @@ bool fill_plan(StepPlan* plan, Node* bindings) {
   return plan;
 }
 
+// The end of planned steps whose values cannot go straight into the loop's frame, pending
+// pairs and held as walk_parallel_steps leaves them: when the list may have changed, the walk
+// goes on from the binding in *cursor; else the pairs are assigned as any assignment.
+[[gnu::noinline]] void end_steps_apart(const StepPlan* plan, Node** pending, Node* held,
+                                       Node** cursor) {
+  if (code_epoch != plan->epoch) {
+    walk_parallel_steps((*cursor)->pair.cdr, pending, held, cursor);
+    return;
+  }
+  *cursor = NIL;
+  assign_pending(pending, held);
+}
+
+// Whether the steps' values go straight into the loop's frame f: it is the current
+// environment, not forwarding and holding the bindings it held when planned (so that each slot
+// is still its symbol's newest binding).
+inline bool steps_in_slots(const StepPlan* plan, const BindingFrame* f) {
+  return var_env == &f->node && !f->materialized && f->count == plan->frame_count;
+}
+
+// The one step of a plan whose single_slot holds, as run_planned_steps runs it.
+inline void run_single_step(const StepPlan* plan, Node** cursor) {
+  const PlannedStep* s = plan->steps;
+  arg_push(s->sym);
+  *cursor = s->cell;
+  Node* held = eval_cons(s->step);
+  BindingFrame* f = const_cast<BindingFrame*>(plan->owner);
+  if (code_epoch != plan->epoch || !steps_in_slots(plan, f)) {
+    end_steps_apart(plan, arg_sp - 1, held, cursor);
+    return;
+  }
+  *cursor = NIL;
+  --arg_sp;
+  f->values[plan->single_slot] = held;
+}
+
 // The parallel steps of a plan that holds in this epoch: as walk_parallel_steps, in the same
 // order, with the same stack and the same evaluations. Below the pending pairs lies pending,
 // found again from their number, so that little is kept across the evaluations. The values go
 // straight into the loop's frame when that is the current environment, not forwarding and
 // holding the bindings it held when planned (so that each slot is still its symbol's newest
 // binding); else they are assigned as any assignment.
-inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
+// With conses, every step form is one, evaluated as such.
+template <bool conses>
+inline void run_planned_steps_of(const StepPlan* plan, Node** cursor) {
   const PlannedStep* s = plan->steps;
   if (!s->sym) return;  // no step forms
   Node* held;
   for (;;) {
     arg_push(s->sym);
     *cursor = s->cell;
-    held = eval(s->step);
+    held = conses ? eval_cons(s->step) : eval(s->step);
     if (!(++s)->sym || code_epoch != plan->epoch) break;
     arg_push(held);
   }
-  Node** const pending = arg_sp - (2 * (s - plan->steps) - 1);
-  if (code_epoch != plan->epoch) {  // the list may have changed: the walk goes on from here
-    walk_parallel_steps((*cursor)->pair.cdr, pending, held, cursor);
+  if (code_epoch != plan->epoch) {
+    end_steps_apart(plan, arg_sp - (2 * (s - plan->steps) - 1), held, cursor);
+    return;
+  }
+  Node** const pending = arg_sp - plan->pending_span;
+  BindingFrame* f = const_cast<BindingFrame*>(plan->owner);
+  if (!steps_in_slots(plan, f)) {
+    end_steps_apart(plan, pending, held, cursor);
     return;
   }
   *cursor = NIL;
-  BindingFrame* f = const_cast<BindingFrame*>(plan->owner);
-  if (!plan->in_slots || var_env != &f->node || f->materialized || f->count != plan->frame_count) {
-    assign_pending(pending, held);
-    return;
-  }
   f->values[(--s)->slot] = held;
   for (Node** value = arg_sp - 2; value > pending; value -= 2) f->values[(--s)->slot] = *value;
   arg_sp = pending;
+}
+
+inline void run_planned_steps(const StepPlan* plan, Node** cursor) {
+  if (plan->conses)
+    run_planned_steps_of<true>(plan, cursor);
+  else
+    run_planned_steps_of<false>(plan, cursor);
 }
 
 // The steps of an iteration of DO: planned while the plan holds, else walked.
 inline void do_steps_parallel(StepPlan* plan, Node* bindings, Node** cursor) {
   if (plan) {
     if (plan->epoch != code_epoch) make_plan(plan, bindings);
+    if (plan->count < 2 && plan->single_slot >= 0) {
+      run_single_step(plan, cursor);
+      return;
+    }
     if (plan->count >= 0) {
       run_planned_steps(plan, cursor);
       return;
@@ -314,7 +380,7 @@ inline void poll_as_eval() {
   }
   for (;;) {
     for (int i = 0; i < count; ++i) {
-      if (consp(body[i])) eval(body[i]);
+      if (consp(body[i])) eval_cons(body[i]);
     }
   }
 }
@@ -559,7 +625,10 @@ bool is_special_form(Node* fun, Builtin handler) {
 // heads name and where its label is are found at each use. It is remembered outside the native
 // frames of the bodies, which stay as small as they were: the innermost loop keeps it. A cons
 // found at the same place is the statement only with the same code index: one freed and made
-// again is analysed anew, in the same epoch under a new index, or not at all.
+// again is analysed anew, in the same epoch under a new index, or not at all. It is remembered
+// only while its heads name the built-in IF and GO in their cells and both head analysed forms:
+// changing such a symbol's function discards every code, so while the epoch holds they still
+// name them (the local functions, which could hide them, are asked at each use).
 struct LocalGo {
   Node* statement;
   uint32_t code;  // the statement's code index
@@ -570,9 +639,17 @@ struct LocalGo {
   // The parts of the statement, as they stand while the epoch holds.
   Node* test;
   Node* label;
-  Node* go_head;
+  Node* if_head;  // NIL until a statement is remembered
 };
 LocalGo remembered_go = {NIL, 0, 0, 0, NIL, NIL, NIL};
+
+// Whether a statement is passed to run_if_go. While the remembered statement's epoch holds, its
+// head names the built-in IF, and a statement headed by any other symbol is evaluated as it
+// stands: were that symbol another name of IF, evaluating it does what run_if_go would do.
+inline bool may_be_if_go(Node* statement) {
+  Node* if_head = remembered_go.if_head;
+  return !if_head || code_epoch != remembered_go.epoch || statement->pair.car == if_head;
+}
 
 void remember_local_go(Node* statement) {
   Node* args = statement->pair.cdr;
@@ -581,24 +658,27 @@ void remember_local_go(Node* statement) {
   if (code_end == 0 || statement->code == 0 || !statement->in_code || !args->in_code ||
       !then_cell->in_code || !go->in_code || !go->pair.cdr->in_code)
     return;
+  Node* if_head = statement->pair.car;
+  Node* go_head = go->pair.car;
+  if (!if_head->in_code || !go_head->in_code ||
+      !is_special_form(sym_function(if_head), builtin_if) ||
+      !is_special_form(sym_function(go_head), builtin_go))
+    return;
   remembered_go.statement = statement;
   remembered_go.code = statement->code;
   remembered_go.epoch = code_epoch;
   remembered_go.test = args->pair.car;
   remembered_go.label = go->pair.cdr->pair.car;
-  remembered_go.go_head = go->pair.car;
+  remembered_go.if_head = if_head;
 }
 
-// Runs the remembered statement as run_if_go would, while its heads name the built-in IF and GO,
-// its test is answered as a pure form and its label is one of this body's: the index of the
+// Runs the remembered statement as run_if_go would, while no local function could hide its
+// heads, its test is answered as a pure form and its label is one of this body's: the index of the
 // statement to run next, that after the label or next itself. -1, having done nothing,
 // otherwise.
 inline int run_local_go(Node* statement, Node** start, int start_count, int next) {
   if (statement != remembered_go.statement || statement->code != remembered_go.code ||
       code_epoch != remembered_go.epoch || fun_env || sample_counter <= 1)
-    return -1;
-  if (!is_special_form(sym_function(statement->pair.car), builtin_if) ||
-      !is_special_form(sym_function(remembered_go.go_head), builtin_go))
     return -1;
   remembered_go.counter = sample_counter;
   --sample_counter;  // the statement's evaluation
@@ -698,8 +778,8 @@ namespace {
     int next = run_local_go(statement, start, start_count, i);
     if (next >= 0)
       i = next;
-    else if (!run_if_go(statement, start, start_count, &i))
-      eval(statement);
+    else if (!may_be_if_go(statement) || !run_if_go(statement, start, start_count, &i))
+      eval_cons(statement);
   }
 }
 
