@@ -140,11 +140,12 @@ namespace {
                                                        : NIL;
 }
 
-// The end of a SUBR call whose arguments are in the unfinished frame.
-[[gnu::always_inline]] inline Node* finish_subr_call(Node* fun, Node** frame, int count) {
-  Node* value;
-  int32_t number;
-  switch (direct_builtin_call(fun, frame + 3, count, &value, &number)) {
+// The end of a SUBR call whose arguments are in the unfinished frame, once the built-in's direct
+// answer, if any, is known.
+[[gnu::always_inline]] inline Node* finish_subr_call_after(Node* fun, Node** frame, int count,
+                                                           DirectCall direct, Node* value,
+                                                           int32_t number) {
+  switch (direct) {
     case DIRECT_VALUE:
       arg_sp = frame;
       return value;
@@ -165,6 +166,12 @@ namespace {
   value = run_builtin(fun, count);
   pop_frame_to(frame, outer);
   return value;
+}
+[[gnu::always_inline]] inline Node* finish_subr_call(Node* fun, Node** frame, int count) {
+  Node* value = NIL;
+  int32_t number = 0;
+  DirectCall direct = direct_builtin_call(fun, frame + 3, count, &value, &number);
+  return finish_subr_call_after(fun, frame, count, direct, value, number);
 }
 
 [[gnu::noinline]] Node* call_subr(Node* fun, Node* args) {
@@ -976,6 +983,42 @@ Node* run_subr_form(const FormCode* c) {
   return run_subr_code<SHAPE>(c, c->fun);
 }
 
+// run_subr_form for a built-in answering with the operation OP, whose direct answer is then
+// asked without finding the operation again.
+template <direct_builtins::Op OP, ArgsShape SHAPE>
+Node* run_subr_op_form(const FormCode* c) {
+  if (!plain_call_state()) return run_code(c);
+  check_native_stack();
+  Node* fun = c->fun;
+  int count;
+  Node** frame = push_call_args<SHAPE>(fun, c, &count);
+  Node* value = NIL;
+  int32_t number = 0;
+  DirectCall direct = direct_op_call<true>(OP, frame + 3, count, &value, &number);
+  return finish_subr_call_after(fun, frame, count, direct, value, number);
+}
+
+// The operations that often take a call's value (so that the form is not pure), with their
+// runners for each shape of arguments.
+template <direct_builtins::Op OP>
+constexpr std::array<CodeRun, 3> SUBR_OP_RUNNERS = {run_subr_op_form<OP, ARGS_ANY>,
+                                                    run_subr_op_form<OP, ARGS_PURE>,
+                                                    run_subr_op_form<OP, ARGS_FORMS>};
+constexpr std::pair<direct_builtins::Op, const std::array<CodeRun, 3>*> subr_op_runners[] = {
+    {direct_builtins::PLUS, &SUBR_OP_RUNNERS<direct_builtins::PLUS>},
+    {direct_builtins::MINUS, &SUBR_OP_RUNNERS<direct_builtins::MINUS>},
+    {direct_builtins::TIMES, &SUBR_OP_RUNNERS<direct_builtins::TIMES>},
+    {direct_builtins::NEW_CONS, &SUBR_OP_RUNNERS<direct_builtins::NEW_CONS>},
+    {direct_builtins::NEW_LIST, &SUBR_OP_RUNNERS<direct_builtins::NEW_LIST>},
+    {direct_builtins::EQ_TEST, &SUBR_OP_RUNNERS<direct_builtins::EQ_TEST>},
+    {direct_builtins::NULL_TEST, &SUBR_OP_RUNNERS<direct_builtins::NULL_TEST>},
+    {direct_builtins::NUM_EQUAL, &SUBR_OP_RUNNERS<direct_builtins::NUM_EQUAL>},
+    {direct_builtins::LESS, &SUBR_OP_RUNNERS<direct_builtins::LESS>},
+    {direct_builtins::GREATER, &SUBR_OP_RUNNERS<direct_builtins::GREATER>},
+    {direct_builtins::CAR_OF, &SUBR_OP_RUNNERS<direct_builtins::CAR_OF>},
+    {direct_builtins::CDR_OF, &SUBR_OP_RUNNERS<direct_builtins::CDR_OF>},
+};
+
 // The control forms AND, OR, WHEN, UNLESS, PROGN and COND, as their routines evaluate their
 // argument forms from the frame: through the codes while they stand, else the forms in the
 // frame themselves.
@@ -1227,6 +1270,8 @@ void choose_runner(FormCode* c) {
                                           run_lambda_form<ARGS_FORMS>};
     if (fun->type == SUBR) {
       c->run = subr_runners[shape];
+      for (const auto& [op, runners] : subr_op_runners)
+        if (direct_op_of(fun) == op) c->run = (*runners)[shape];
       int n = c->count;
       if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[c->args()[0].kind];
