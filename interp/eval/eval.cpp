@@ -998,6 +998,37 @@ Node* run_subr_op_form(const FormCode* c) {
   return finish_subr_call_after(fun, frame, count, direct, value, number);
 }
 
+// FUNCALL, as its routine runs on its finished frame: the function's frame of the arguments after
+// it, and its call. A LAMBDA closure is called here, as the routine calls it; anything else, and
+// a FUNCALL without a function, goes to the routine. The argument registers the routine would
+// read are not set: nothing reads them but a built-in, which sets its own.
+template <ArgsShape SHAPE>
+Node* run_funcall_form(const FormCode* c) {
+  if (!plain_call_state()) return run_code(c);
+  check_native_stack();
+  Node* funcall = c->fun;
+  int count;
+  Node** frame = push_call_args<SHAPE>(funcall, c, &count);
+  Node** outer = frame_ptr;
+  finish_frame(frame, count);
+  Node* value;
+  Node* f = count > 0 ? frame[3] : NIL;
+  if (symbolp(f)) f = sym_function(f);
+  if (closurep(f) && vec_ref(f, CLO_KIND) == s_LAMBDA) {
+    Node** called = begin_frame(frame[3]);
+    for (int i = 1; i < count; ++i) arg_push(frame[3 + i]);
+    Node** funcall_frame = frame_ptr;
+    finish_frame(called, count - 1);
+    called[1] = f;                                        // as apply_frame stores it
+    value = call_held_closure(f, count - 1, called + 3);  // the frame holds it
+    pop_frame_to(called, funcall_frame);
+  } else {
+    value = run_builtin(funcall, count);
+  }
+  pop_frame_to(frame, outer);
+  return value;
+}
+
 // The operations that often take a call's value (so that the form is not pure), with their
 // runners for each shape of arguments.
 template <direct_builtins::Op OP>
@@ -1272,6 +1303,7 @@ void choose_runner(FormCode* c) {
       c->run = subr_runners[shape];
       for (const auto& [op, runners] : subr_op_runners)
         if (direct_op_of(fun) == op) c->run = (*runners)[shape];
+
       int n = c->count;
       if (n == 1 && c->args()[0].kind <= ARG_CONSTANT)
         c->run = subr_atom_runners[c->args()[0].kind];
@@ -1280,6 +1312,9 @@ void choose_runner(FormCode* c) {
       else if (n > 2 && std::all_of(c->args(), c->args() + n,
                                     [](const ArgCode& a) { return a.kind <= ARG_CONSTANT; }))
         c->run = run_subr_on_atoms;
+      constexpr CodeRun funcall_runners[] = {
+          run_funcall_form<ARGS_ANY>, run_funcall_form<ARGS_PURE>, run_funcall_form<ARGS_FORMS>};
+      if (fun->subr.handler == builtin_funcall && n > 0) c->run = funcall_runners[shape];
       if (n == 2 && c->args_evals != NOT_PURE && direct_op_of(fun) == direct_builtins::NEW_CONS)
         c->run = new_cons_runners[c->args()[0].kind * 3 + c->args()[1].kind];
     } else if (fun->type == FSUBR && fun->subr.handler == builtin_if &&
