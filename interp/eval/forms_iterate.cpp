@@ -539,13 +539,21 @@ Node* dotimes_work(CountedLoop* loop) {
   return counted_loop_result(loop);
 }
 
+// Protects var, source and result_forms (in that order, as three protects would) with one test of
+// the room left.
+inline void protect_loop_cells(CountedLoop* loop) {
+  check_eval_room(3);
+  loop->var = loop->source = loop->result_forms = NIL;
+  eval_sp -= 3;
+  eval_sp[2] = &loop->var;
+  eval_sp[1] = &loop->source;
+  eval_sp[0] = &loop->result_forms;
+}
+
 // The loop's frame keeps the environment outside it alive, and restores it at the end.
 Node* counted_loop(bool times) {
   CountedLoop loop;
-  check_eval_room(3);
-  protect(&loop.var);
-  protect(&loop.source);
-  protect(&loop.result_forms);
+  protect_loop_cells(&loop);
   begin_counted_loop(&loop, times ? FIXNUM : ANY_LIST);
   ContextFrame block;
   begin_context(&block, CTX_RETURN, NIL);
