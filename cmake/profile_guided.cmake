@@ -45,5 +45,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(norvo_profile DEPENDS ${NORVO_PROFILE_DIR}/trained.stamp)
 add_dependencies(norvo_core norvo_profile)
+# A source changed after the training ran gives a warning, not a failed build: its counts are
+# ignored until the next build trains again.
 target_compile_options(norvo_core PRIVATE -fprofile-use=${NORVO_PROFILE_USE}
-                       -fprofile-partial-training -Wno-missing-profile)
+                       -fprofile-partial-training -Wno-missing-profile
+                       -Wno-error=coverage-mismatch)
