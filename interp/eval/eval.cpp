@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "builtins/direct.h"
+#include "builtins/frame_call.h"
 #include "eval/closure_call.h"
 #include "eval/context.h"
 #include "eval/errors.h"
@@ -508,71 +509,51 @@ template <int N, ArgKind K0, ArgKind K1>
          (N == 1 || atom_arg_without_call<K1>(c->args()[1], &values[1]));
 }
 
-// run_direct and pure_direct for the operation OP, which the form's built-in answers with: its
-// test and result made in place. On variables and constants it makes no call but to the whole
-// search, where a variable may be an object's.
-template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
+// The answer of the operation OP on the values, made in place: for run_direct and pure_direct.
+// NEW: a value that is a new fixnum is made too, where nothing could see the frames it would be
+// made in.
+template <direct_builtins::Op OP, int N, bool NEW>
+[[gnu::always_inline]] inline bool op_answer(Node** values, Node** value) {
+  int32_t number;
+  switch (direct_op_call<false>(OP, values, N, value, &number)) {
+    case DIRECT_VALUE:
+      return true;
+    case DIRECT_NEW_FIXNUM:
+      if constexpr (!NEW) return false;
+      *value = fixnum_made_unseen(arg_sp, N, number);
+      return *value != NIL;
+    case NOT_DIRECT_CALL:
+      break;
+  }
+  return false;
+}
+
+// FormCode::pure (NEW false) and pure_new (NEW true) of a call of the operation OP. On variables
+// and constants it makes no call but to the whole search, where a variable may be an object's.
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1, bool NEW>
 [[gnu::noinline]] bool pure_op_by_search(const FormCode* c, Node** value) {
   Node* values[2];
-  int32_t number;
-  return pure_args<N, K0, K1>(c, values) &&
-         direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
+  return pure_args<N, K0, K1>(c, values) && op_answer<OP, N, NEW>(values, value);
 }
-template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-bool pure_op(const FormCode* c, Node** value) {
+template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1, bool NEW>
+bool pure_op_of(const FormCode* c, Node** value) {
   if constexpr (!ATOM_ARGS<N, K0, K1>) {
     Node* values[2];
-    int32_t number;
-    return pure_args<N, K0, K1>(c, values) &&
-           direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
+    return pure_args<N, K0, K1>(c, values) && op_answer<OP, N, NEW>(values, value);
   } else {
     Node* values[2] = {NIL, NIL};
     if (!atom_args_without_call<N, K0, K1>(c, values))
-      return pure_op_by_search<OP, N, K0, K1>(c, value);
-    int32_t number;
-    return direct_op_call<false>(OP, values, N, value, &number) == DIRECT_VALUE;
+      return pure_op_by_search<OP, N, K0, K1, NEW>(c, value);
+    return op_answer<OP, N, NEW>(values, value);
   }
 }
-
-// pure_op, with a new fixnum made where nothing could see the frames it would be made in.
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-[[gnu::noinline]] bool pure_op_new_by_search(const FormCode* c, Node** value);
+bool pure_op(const FormCode* c, Node** value) {
+  return pure_op_of<OP, N, K0, K1, false>(c, value);
+}
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
 bool pure_op_new(const FormCode* c, Node** value) {
-  Node* values[2] = {NIL, NIL};
-  int32_t number;
-  if constexpr (!ATOM_ARGS<N, K0, K1>) {
-    if (!pure_args<N, K0, K1>(c, values)) return false;
-  } else {
-    if (!atom_args_without_call<N, K0, K1>(c, values))
-      return pure_op_new_by_search<OP, N, K0, K1>(c, value);
-  }
-  switch (direct_op_call<false>(OP, values, N, value, &number)) {
-    case DIRECT_VALUE:
-      return true;
-    case DIRECT_NEW_FIXNUM:
-      *value = fixnum_made_unseen(arg_sp, N, number);
-      return *value != NIL;
-    case NOT_DIRECT_CALL:
-      break;
-  }
-  return false;
-}
-template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
-[[gnu::noinline]] bool pure_op_new_by_search(const FormCode* c, Node** value) {
-  Node* values[2];
-  int32_t number;
-  if (!pure_args<N, K0, K1>(c, values)) return false;
-  switch (direct_op_call<false>(OP, values, N, value, &number)) {
-    case DIRECT_VALUE:
-      return true;
-    case DIRECT_NEW_FIXNUM:
-      *value = fixnum_made_unseen(arg_sp, N, number);
-      return *value != NIL;
-    case NOT_DIRECT_CALL:
-      break;
-  }
-  return false;
+  return pure_op_of<OP, N, K0, K1, true>(c, value);
 }
 
 template <direct_builtins::Op OP, int N, ArgKind K0, ArgKind K1>
@@ -999,9 +980,9 @@ Node* run_subr_op_form(const FormCode* c) {
 }
 
 // FUNCALL, as its routine runs on its finished frame: the function's frame of the arguments after
-// it, and its call. A LAMBDA closure is called here, as the routine calls it; anything else, and
-// a FUNCALL without a function, goes to the routine. The argument registers the routine would
-// read are not set: nothing reads them but a built-in, which sets its own.
+// it, and its call, as the routine makes them; a FUNCALL without a function goes to the routine
+// for its error. The argument registers the routine would read are not set: nothing reads them
+// but a built-in, which sets its own.
 template <ArgsShape SHAPE>
 Node* run_funcall_form(const FormCode* c) {
   if (!plain_call_state()) return run_code(c);
@@ -1012,18 +993,14 @@ Node* run_funcall_form(const FormCode* c) {
   Node** outer = frame_ptr;
   finish_frame(frame, count);
   Node* value;
-  Node* f = count > 0 ? frame[3] : NIL;
-  if (symbolp(f)) f = sym_function(f);
-  if (closurep(f) && vec_ref(f, CLO_KIND) == s_LAMBDA) {
+  if (count > 0) {
     Node** called = begin_frame(frame[3]);
     for (int i = 1; i < count; ++i) arg_push(frame[3 + i]);
     Node** funcall_frame = frame_ptr;
     finish_frame(called, count - 1);
-    called[1] = f;                                        // as apply_frame stores it
-    value = call_held_closure(f, count - 1, called + 3);  // the frame holds it
-    pop_frame_to(called, funcall_frame);
+    value = apply_current_frame(called, count - 1, funcall_frame);
   } else {
-    value = run_builtin(funcall, count);
+    value = run_builtin(funcall, count);  // its error
   }
   pop_frame_to(frame, outer);
   return value;
